@@ -1,0 +1,61 @@
+// The reader of the console input: words and prices over a source of bytes,
+// read in large blocks.
+//
+// End of input and a read error are both final: once either is met, no read
+// waits or takes anything again. A read error is remembered so that the
+// program can report it at the end.
+#pragma once
+
+#include "flusso.hpp"
+#include "numero.hpp"
+
+#include <array>
+#include <string>
+
+namespace spesa {
+
+class ingresso {
+public:
+    explicit ingresso(sorgente& da) noexcept : da_(da) {}
+
+    // Skips white space, then takes one word into parola: the bytes up to
+    // the next white space or the end of input. The byte that ends the word
+    // stays in the input. At end of input it returns false and leaves
+    // parola as it was.
+    bool leggi_parola(std::string& parola);
+
+    // Skips white space, then scans a price. The first byte that does not
+    // fit the number stays in the input. When the input ends before a price
+    // begins, it returns fine.
+    enum class esito { letto, fine };
+    struct prezzo {
+        esito stato;
+        prezzo_letto valore;  // meaningful when stato is letto
+    };
+    prezzo leggi_prezzo() noexcept;
+
+    // Drops the input up to and including the next line feed, or to the end
+    // of input.
+    void scarta_riga() noexcept;
+
+    // True once the input has ended or failed.
+    [[nodiscard]] bool finita() const noexcept { return finita_; }
+    // True when the input ended by a read error rather than its end.
+    [[nodiscard]] bool errore() const noexcept { return errore_; }
+
+private:
+    // Refills the buffer when it is empty; false when there is nothing more.
+    bool disponibile() noexcept;
+    bool salta_spazi() noexcept;
+
+    static constexpr std::size_t dimensione = 64 * 1024;
+
+    sorgente& da_;
+    std::array<char, dimensione> blocco_{};
+    const char* inizio_ = blocco_.data();
+    const char* fine_ = blocco_.data();
+    bool finita_ = false;
+    bool errore_ = false;
+};
+
+}  // namespace spesa

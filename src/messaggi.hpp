@@ -1,0 +1,29 @@
+// Every text that the program writes: the dialogue on standard output, each
+// exactly as the user sees it, blanks included, and the notices on standard
+// error.
+#pragma once
+
+#include <string_view>
+
+namespace spesa::messaggi {
+
+// Standard output.
+inline constexpr std::string_view chiedi_prodotto = "Indica il prodotto:  ";
+inline constexpr std::string_view chiedi_prezzo = "Indica il prezzo  di quel prodotto:  ";
+inline constexpr std::string_view totale = "Il totale della spesa e':  ";
+inline constexpr std::string_view chiedi_cercato = "Dai il prodotto di cui vuoi il prezzo:  ";
+inline constexpr std::string_view prezzo = "Il prezzo del prodotto e':  ";
+inline constexpr std::string_view non_trovato = "Prodotto richiesto non trovato.";
+
+// The word that ends the list.
+inline constexpr std::string_view fine_lista = "*";
+
+// Standard error: notices during the dialogue, then failures at the end.
+inline constexpr std::string_view prezzo_non_valido = "Prezzo non valido: scrivi un numero, come 1.5";
+inline constexpr std::string_view lista_piena =
+    "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.";
+inline constexpr std::string_view errore_scrittura = "spesa: errore di scrittura sullo standard output";
+inline constexpr std::string_view errore_lettura = "spesa: errore di lettura dallo standard input";
+inline constexpr std::string_view memoria_esaurita = "spesa: memoria esaurita";
+
+}  // namespace spesa::messaggi

@@ -1,0 +1,232 @@
+#include "numero.hpp"
+
+#include "testo.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+namespace spesa {
+namespace {
+
+// The exponent as written stops growing here: any larger one already puts
+// seventeen digits far outside double precision, and the sum with the
+// digit-count scale below can never overflow.
+constexpr std::int64_t limite_esponente = 1'000'000'000'000'000;
+
+// The scale counts digits of the input, so it cannot realistically pass
+// this; saturating keeps it defined even so.
+constexpr std::int64_t limite_scala = std::numeric_limits<std::int64_t>::max() / 4;
+
+// Beyond these powers of ten, seventeen digits overflow or vanish in double
+// precision whatever they are, so the exponent handed to the conversion is
+// clamped to keep its text short.
+constexpr std::int64_t esponente_massimo = 400;
+constexpr std::int64_t esponente_minimo = -450;
+
+// The smallest double that rounds to infinity in single precision: halfway
+// between the largest float and 2^128, where the tie goes to the even 2^128.
+constexpr double soglia_infinito = 0x1.ffffffp127;
+
+}  // namespace
+
+prezzo_letto converti(const decimale& d) noexcept {
+    const float zero = d.negativo ? -0.0F : 0.0F;
+    if (d.tenute == 0) {
+        return {esito_prezzo::valido, zero};
+    }
+    std::array<char, decimale::cifre_significative + 8> testo{};
+    char* fine = std::copy_n(d.cifre.begin(), d.tenute, testo.begin());
+    *fine++ = 'e';
+    const std::int64_t esponente = std::clamp(d.esponente, esponente_minimo, esponente_massimo);
+    fine = std::to_chars(fine, testo.data() + testo.size(), esponente).ptr;
+
+    double valore = 0;
+    const auto [ptr, errore] = std::from_chars(testo.data(), fine, valore);
+    if (errore == std::errc::result_out_of_range) {
+        // Out of double range: the magnitude of the leading digit tells
+        // overflow from underflow.
+        if (esponente + d.tenute > 0) {
+            return {esito_prezzo::fuori_intervallo, zero};
+        }
+        return {esito_prezzo::valido, zero};
+    }
+    if (valore >= soglia_infinito) {
+        return {esito_prezzo::fuori_intervallo, zero};
+    }
+    const auto singola = static_cast<float>(valore);
+    return {esito_prezzo::valido, d.negativo ? -singola : singola};
+}
+
+void scansione_prezzo::tieni(char c) noexcept {
+    d_.cifre[static_cast<std::size_t>(d_.tenute)] = c;
+    ++d_.tenute;
+}
+
+void scansione_prezzo::scala(std::int64_t n) noexcept {
+    d_.esponente = std::clamp(d_.esponente + n, -limite_scala, limite_scala);
+}
+
+const char* scansione_prezzo::cifre_intere(const char* p, const char* fine) noexcept {
+    if (d_.tenute == 0) {
+        p = salta_zeri(p, fine);  // leading zeros do not count
+    }
+    while (p != fine && cifra(*p) && d_.tenute < decimale::cifre_significative) {
+        tieni(*p++);
+    }
+    // Integer digits past the seventeenth only scale the value.
+    const char* oltre = salta_cifre(p, fine);
+    scala(oltre - p);
+    return oltre;
+}
+
+const char* scansione_prezzo::cifre_decimali(const char* p, const char* fine) noexcept {
+    if (d_.tenute == 0) {
+        // Leading zeros after the point do not count, but they shift the point.
+        const char* zeri = salta_zeri(p, fine);
+        scala(-(zeri - p));
+        p = zeri;
+    }
+    while (p != fine && cifra(*p) && d_.tenute < decimale::cifre_significative) {
+        tieni(*p++);
+        scala(-1);
+    }
+    // Decimal digits past the seventeenth are ignored.
+    return salta_cifre(p, fine);
+}
+
+const char* scansione_prezzo::cifre_esponente(const char* p, const char* fine) noexcept {
+    for (; p != fine && cifra(*p); ++p) {
+        if (esponente_scritto_ < limite_esponente) {
+            esponente_scritto_ = esponente_scritto_ * 10 + (*p - '0');
+        }
+    }
+    return p;
+}
+
+const char* scansione_prezzo::avanza(const char* p, const char* fine) noexcept {
+    while (p != fine && !conclusa()) {
+        const char c = *p;
+        switch (fase_) {
+        case fase::inizio:
+            if (c == '+' || c == '-') {
+                d_.negativo = c == '-';
+                fase_ = fase::dopo_segno;
+                ++p;
+                break;
+            }
+            [[fallthrough]];
+        case fase::dopo_segno:
+            if (cifra(c)) {
+                cifra_vista_ = true;
+                fase_ = fase::intera;
+            } else if (c == '.') {
+                fase_ = fase::frazione;
+                ++p;
+            } else {
+                fase_ = fase::non_numero;
+            }
+            break;
+        case fase::intera:
+            if (cifra(c)) {
+                p = cifre_intere(p, fine);
+            } else if (c == '.') {
+                fase_ = fase::frazione;
+                ++p;
+            } else if (c == 'e' || c == 'E') {
+                fase_ = fase::esponente_inizio;
+                ++p;
+            } else {
+                fase_ = fase::numero;
+            }
+            break;
+        case fase::frazione:
+            if (cifra(c)) {
+                cifra_vista_ = true;
+                p = cifre_decimali(p, fine);
+            } else if (cifra_vista_ && (c == 'e' || c == 'E')) {
+                fase_ = fase::esponente_inizio;
+                ++p;
+            } else {
+                fase_ = cifra_vista_ ? fase::numero : fase::non_numero;
+            }
+            break;
+        case fase::esponente_inizio:
+            if (c == '+' || c == '-') {
+                esponente_negativo_ = c == '-';
+                fase_ = fase::esponente_segno;
+                ++p;
+                break;
+            }
+            [[fallthrough]];
+        case fase::esponente_segno:
+            fase_ = cifra(c) ? fase::esponente_cifre : fase::non_numero;
+            break;
+        case fase::esponente_cifre:
+            if (cifra(c)) {
+                p = cifre_esponente(p, fine);
+            } else {
+                fase_ = fase::numero;
+            }
+            break;
+        case fase::numero:
+        case fase::non_numero:
+            break;
+        }
+    }
+    return p;
+}
+
+void scansione_prezzo::chiudi() noexcept {
+    switch (fase_) {
+    case fase::intera:
+    case fase::esponente_cifre:
+        fase_ = fase::numero;
+        break;
+    case fase::frazione:
+        fase_ = cifra_vista_ ? fase::numero : fase::non_numero;
+        break;
+    case fase::numero:
+    case fase::non_numero:
+        break;
+    default:
+        fase_ = fase::non_numero;
+        break;
+    }
+}
+
+prezzo_letto scansione_prezzo::risultato() const noexcept {
+    decimale d = d_;
+    if (fase_ != fase::numero) {
+        // The value of the digits before the failure, as a console stream
+        // leaves it: 0 without digits, whatever the sign, and the exponent
+        // marker without digits adds nothing.
+        return {esito_prezzo::non_numero, d.tenute == 0 ? 0.0F : converti(d).valore};
+    }
+    d.esponente += esponente_negativo_ ? -esponente_scritto_ : esponente_scritto_;
+    return converti(d);
+}
+
+prezzo_scandito scandisci_prezzo(std::string_view testo) noexcept {
+    scansione_prezzo scansione;
+    const char* inizio = testo.data();
+    const char* fine = scansione.avanza(inizio, inizio + testo.size());
+    if (!scansione.conclusa()) {
+        scansione.chiudi();
+    }
+    return {scansione.risultato(), static_cast<std::size_t>(fine - inizio)};
+}
+
+numero_scritto::numero_scritto(float valore) noexcept {
+    if (valore == 0) {
+        caratteri_[0] = '0';  // negative zero too
+        lunghezza_ = 1;
+        return;
+    }
+    const auto esito = std::to_chars(caratteri_.data(), caratteri_.data() + caratteri_.size(),
+                                     static_cast<double>(valore), std::chars_format::general, 6);
+    lunghezza_ = static_cast<std::size_t>(esito.ptr - caratteri_.data());
+}
+
+}  // namespace spesa

@@ -1,0 +1,71 @@
+#include "testo.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace spesa {
+namespace {
+
+using blocco = std::uint64_t;
+
+constexpr blocco ripeti(unsigned char b) noexcept { return blocco{b} * 0x0101010101010101U; }
+constexpr blocco alti = ripeti(0x80);
+constexpr blocco bassi7 = ripeti(0x7F);
+
+blocco carica(const char* p) noexcept {
+    blocco b = 0;
+    std::memcpy(&b, p, sizeof b);
+    return b;
+}
+
+// High bit of each byte set where the byte is white space. Every sum below
+// stays inside its own byte, so no carry leaks from one byte to the next.
+constexpr blocco maschera_spazi(blocco x) noexcept {
+    const blocco m7 = x & bassi7;
+    const blocco diverso_da_blank = (((x ^ ripeti(' ')) & bassi7) + bassi7) | (x ^ ripeti(' '));
+    const blocco almeno_9 = m7 + ripeti(0x80 - 9);
+    const blocco almeno_14 = m7 + ripeti(0x80 - 14);
+    const blocco controllo = almeno_9 & ~almeno_14 & ~x;
+    return (controllo | ~diverso_da_blank) & alti;
+}
+
+// True when all eight bytes are decimal digits.
+constexpr bool tutte_cifre(blocco x) noexcept {
+    return ((x & ripeti(0xF0)) | (((x + ripeti(0x06)) & ripeti(0xF0)) >> 4U)) == ripeti(0x33);
+}
+
+constexpr int passo = sizeof(blocco);
+
+template <typename Blocco, typename Byte>
+const char* salta(const char* p, const char* fine, Blocco blocco_intero, Byte byte_buono) noexcept {
+    while (fine - p >= passo && blocco_intero(carica(p))) {
+        p += passo;
+    }
+    while (p != fine && byte_buono(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+}  // namespace
+
+const char* salta_spazi(const char* p, const char* fine) noexcept {
+    return salta(
+        p, fine, [](blocco x) { return maschera_spazi(x) == alti; }, spazio);
+}
+
+const char* salta_non_spazi(const char* p, const char* fine) noexcept {
+    return salta(
+        p, fine, [](blocco x) { return maschera_spazi(x) == 0; }, [](char c) { return !spazio(c); });
+}
+
+const char* salta_cifre(const char* p, const char* fine) noexcept {
+    return salta(p, fine, tutte_cifre, cifra);
+}
+
+const char* salta_zeri(const char* p, const char* fine) noexcept {
+    return salta(
+        p, fine, [](blocco x) { return x == ripeti('0'); }, [](char c) { return c == '0'; });
+}
+
+}  // namespace spesa

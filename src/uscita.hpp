@@ -1,0 +1,40 @@
+// The writer of the console output: text, numbers and line ends, each line
+// end followed by a flush. After a failed write it writes nothing more and
+// remembers the failure, so that the program can report it at the end.
+#pragma once
+
+#include "flusso.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace spesa {
+
+class uscita {
+public:
+    explicit uscita(destinazione& verso) noexcept : verso_(verso) {}
+    uscita(const uscita&) = delete;
+    uscita& operator=(const uscita&) = delete;
+    uscita(uscita&&) = delete;
+    uscita& operator=(uscita&&) = delete;
+    ~uscita() { svuota(); }
+
+    void scrivi(std::string_view testo) noexcept;
+    void scrivi(float numero) noexcept;
+    // A line end, then a flush.
+    void a_capo() noexcept;
+    // Hands what is buffered to the destination.
+    void svuota() noexcept;
+
+    [[nodiscard]] bool errore() const noexcept { return errore_; }
+
+private:
+    static constexpr std::size_t dimensione = 4096;
+
+    destinazione& verso_;
+    std::array<char, dimensione> blocco_{};
+    std::size_t usati_ = 0;
+    bool errore_ = false;
+};
+
+}  // namespace spesa

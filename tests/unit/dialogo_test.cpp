@@ -1,0 +1,239 @@
+#include "dialogo.hpp"
+
+#include "memoria.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace spesa {
+namespace {
+
+// The dialogue's texts, spelt out here rather than taken from the program,
+// so that a changed byte in a message fails these tests.
+const std::string P = "Indica il prodotto:  ";
+const std::string Z = "Indica il prezzo  di quel prodotto:  ";
+const std::string C = "Dai il prodotto di cui vuoi il prezzo:  ";
+const std::string N = "Prodotto richiesto non trovato.\n\n";
+std::string T(const std::string& totale) { return "Il totale della spesa e':  " + totale + "\n\n"; }
+std::string R(const std::string& prezzo) { return "Il prezzo del prodotto e':  " + prezzo + "\n\n"; }
+
+struct corsa {
+    std::string out;
+    std::string err;
+    bool errore_lettura;
+    bool errore_scrittura;
+};
+
+corsa esegui(std::string_view dati, std::size_t pezzo = SIZE_MAX) {
+    prova::sorgente_memoria da(dati, pezzo);
+    prova::destinazione_memoria schermo;
+    prova::destinazione_memoria diagnostica;
+    ingresso in(da);
+    {
+        uscita out(schermo);
+        uscita avvisi(diagnostica);
+        dialogo(in, out, avvisi);
+        return {schermo.testo, diagnostica.testo, in.errore(), out.errore()};
+    }
+}
+
+std::size_t righe(const std::string& testo) { return static_cast<std::size_t>(std::count(testo.begin(), testo.end(), '\n')); }
+
+struct caso {
+    const char* nome;
+    std::string in;
+    std::string out;
+    std::size_t righe_err;
+};
+
+std::string dieci_prodotti() {
+    std::string s;
+    for (int i = 0; i < 10; ++i) {
+        s += "p" + std::to_string(i) + " 1\n";
+    }
+    return s;
+}
+std::string dieci_richieste() {
+    std::string s;
+    for (int i = 0; i < 10; ++i) {
+        s += P + Z;
+    }
+    return s;
+}
+
+const std::vector<caso>& casi() {
+    static const std::vector<caso> tutti = {
+        {"whole run", "latte\n1.5\npane\n2\n*\npane\n", P + Z + P + Z + P + T("3.5") + C + R("2"), 0},
+        {"terminator first", "*\nqualcosa\n", P + T("0") + C + N, 0},
+        {"terminator among blanks and empty lines", " \t*\t \n\n\nx", P + T("0") + C + N, 0},
+        {"two asterisks are a name", "**\n1\n*\n**\n", P + Z + P + T("1") + C + R("1"), 0},
+        {"asterisk with more bytes is a name", "*a 1 a* 2 * *a", P + Z + P + Z + P + T("3") + C + R("1"), 0},
+        {"name and price on one line", "latte 1.5\n*\nlatte\n", P + Z + P + T("1.5") + C + R("1.5"), 0},
+        {"comma ends the price", "a\n3,50\n1\n*\n,50\n", P + Z + P + Z + P + T("4") + C + R("1"), 0},
+        {"letters end the price", "a\n12abc\n2\n*\nabc\n", P + Z + P + Z + P + T("14") + C + R("2"), 0},
+        {"same name twice", "x 1 y 2 x 3 * x", P + Z + P + Z + P + Z + P + T("6") + C + R("1") + R("3"), 0},
+        {"case counts", "Pane 1 * pane", P + Z + P + T("1") + C + N, 0},
+        {"terminator looked up", "a 1 * *", P + Z + P + T("1") + C + N, 0},
+        {"single-precision total", "a 999.99 b 0.015 * b", P + Z + P + Z + P + T("1000.01") + C + R("0.015"), 0},
+        {"price printed back", "a 2.000005 * a", P + Z + P + T("2.00001") + C + R("2.00001"), 0},
+        {"negative zero", "a -0 * a", P + Z + P + T("0") + C + R("0"), 0},
+        {"forms of a price", "a 1e2 b +4 c .5 d -2 * d",
+         P + Z + P + Z + P + Z + P + Z + P + T("102.5") + C + R("-2"), 0},
+        // Seventeen digits to double, then to single precision: a direct
+        // conversion to single precision would leave 1.19209e-07.
+        {"rounded twice", "a 1.0000000596046448 b -1 * a", P + Z + P + Z + P + T("0") + C + R("1"), 0},
+        {"total beyond single precision", "a 3e38 b 3e38 * a", P + Z + P + Z + P + T("inf") + C + R("3e+38"), 0},
+        {"negative total beyond single precision", "a -3e38 b -3e38 *", P + Z + P + Z + P + T("-inf") + C + N, 0},
+        {"bytes above 127 and NUL in a name", std::string("caff\xE8\0x 2 * caff\xE8\0x", 19),
+         P + Z + P + T("2") + C + R("2"), 0},
+        {"carriage returns and other white space", "latte\r\n1.5\r\n\v\f*\r\nlatte\r\n",
+         P + Z + P + T("1.5") + C + R("1.5"), 0},
+        {"end of input after the lookup name", "a 1 * a", P + Z + P + T("1") + C + R("1"), 0},
+        // A price that is not valid: a notice, the rest of the line dropped,
+        // and the price asked again.
+        {"second word of a name", "latte intero\n2\n*\nlatte\n", P + Z + Z + P + T("2") + C + R("2"), 1},
+        {"rest of the line dropped", "a 5e 7 8\n3\n*\na\n", P + Z + Z + P + T("3") + C + R("3"), 1},
+        {"prices not valid one after another", "a\n-\n.\ninf\nnan\n1e39\n3.5e38\n+\n4\n*\na",
+         P + Z + Z + Z + Z + Z + Z + Z + Z + P + T("4") + C + R("4"), 7},
+        {"price not valid at end of input", "a x", P + Z + Z + T("0") + C + N, 1},
+        // End of input before the terminator ends the list.
+        {"empty input", "", P + T("0") + C + N, 0},
+        {"only blanks", " \n\t\n", P + T("0") + C + N, 0},
+        {"end of input at the price", "a 1 b", P + Z + P + Z + T("1") + C + N, 0},
+        {"end of input after the digits of a price", "a 1 b 2", P + Z + P + Z + P + T("3") + C + N, 0},
+        {"end of input after the terminator", "a 1 *", P + Z + P + T("1") + C + N, 0},
+        // Ten entries fill the list.
+        {"ten products and the terminator", dieci_prodotti() + "*\np9\n", dieci_richieste() + P + T("10") + C + R("1"), 0},
+        {"an eleventh product", dieci_prodotti() + "extra 5 more\np3\n", dieci_richieste() + P + T("10") + C + R("1"), 1},
+        {"an eleventh product at end of input", dieci_prodotti() + "extra", dieci_richieste() + P + T("10") + C + N, 1},
+        {"ten products and end of input", dieci_prodotti(), dieci_richieste() + P + T("10") + C + N, 0},
+    };
+    return tutti;
+}
+
+TEST(dialogo, ogni_caso_in_qualunque_pezzatura) {
+    for (const caso& c : casi()) {
+        for (const std::size_t pezzo : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+            const corsa r = esegui(c.in, pezzo);
+            EXPECT_EQ(r.out, c.out) << c.nome << ", pieces of " << pezzo;
+            EXPECT_EQ(righe(r.err), c.righe_err) << c.nome << ": " << r.err;
+            EXPECT_FALSE(r.errore_lettura) << c.nome;
+            EXPECT_FALSE(r.errore_scrittura) << c.nome;
+        }
+    }
+}
+
+TEST(dialogo, avvisi_in_italiano_su_una_riga) {
+    EXPECT_EQ(esegui("a x\n1 * a").err, "Prezzo non valido: scrivi un numero, come 1.5\n");
+    EXPECT_EQ(esegui(dieci_prodotti() + "extra").err,
+              "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n");
+}
+
+// Every prompt is on screen before each read, and every line end is handed
+// over on its own flush, so a console shows the dialogue as it happens.
+TEST(dialogo, svuota_prima_di_ogni_lettura_e_dopo_ogni_a_capo) {
+    class registro final : public destinazione {
+    public:
+        bool scrivi(const char* dati, std::size_t n) noexcept override {
+            pezzi.emplace_back(dati, n);
+            testo.append(dati, n);
+            return true;
+        }
+        std::vector<std::string> pezzi;
+        std::string testo;
+    };
+    class osservata final : public sorgente {
+    public:
+        osservata(std::string_view dati, const registro& schermo) : dati_(dati), schermo_(schermo) {}
+        letti leggi(char* dove, std::size_t /*spazio*/) noexcept override {
+            fine_al_momento.push_back(schermo_.testo.substr(schermo_.testo.size() - std::min<std::size_t>(2, schermo_.testo.size())));
+            if (dati_.empty()) {
+                return {esito::fine, 0};
+            }
+            *dove = dati_.front();  // one byte at a time: a read inside every word
+            dati_.remove_prefix(1);
+            return {esito::dati, 1};
+        }
+        std::vector<std::string> fine_al_momento;
+
+    private:
+        std::string_view dati_;
+        const registro& schermo_;
+    };
+
+    registro schermo;
+    prova::destinazione_memoria diagnostica;
+    osservata da("latte 1.5\npane 2 * pane", schermo);
+    ingresso in(da);
+    {
+        uscita out(schermo);
+        uscita avvisi(diagnostica);
+        dialogo(in, out, avvisi);
+    }
+    ASSERT_FALSE(da.fine_al_momento.empty());
+    for (const std::string& f : da.fine_al_momento) {
+        EXPECT_EQ(f, "  ");  // every prompt ends in two blanks
+    }
+    for (const std::string& pezzo : schermo.pezzi) {
+        const bool a_capo = pezzo.back() == '\n';
+        EXPECT_TRUE(a_capo || pezzo.ends_with("  ")) << pezzo;
+        EXPECT_LE(std::count(pezzo.begin(), pezzo.end(), '\n'), 1) << pezzo;
+    }
+}
+
+TEST(dialogo, legge_a_blocchi_grandi) {
+    const std::string dati = std::string(1 << 20, ' ') + "*";
+    prova::sorgente_memoria da(dati);
+    prova::destinazione_memoria schermo;
+    prova::destinazione_memoria diagnostica;
+    ingresso in(da);
+    uscita out(schermo);
+    uscita avvisi(diagnostica);
+    dialogo(in, out, avvisi);
+    EXPECT_LE(da.letture, (dati.size() >> 16U) + 3);
+}
+
+// A failed write changes nothing in the dialogue: the input is read as
+// usual, what reached the output is a prefix of the whole, nothing is
+// written after the failure, and the failure is remembered.
+TEST(dialogo, scrittura_fallita_a_ogni_byte) {
+    const std::string dati = "latte 1.5\npane 2\n*\npane";  // the lookup reads to the end
+    const std::string intero = esegui(dati).out;
+    for (std::size_t capienza = 0; capienza <= intero.size(); ++capienza) {
+        prova::sorgente_memoria da(dati);
+        prova::destinazione_memoria schermo(capienza);
+        prova::destinazione_memoria diagnostica;
+        ingresso in(da);
+        bool errore = false;
+        {
+            uscita out(schermo);
+            uscita avvisi(diagnostica);
+            dialogo(in, out, avvisi);
+            out.svuota();
+            errore = out.errore();
+        }
+        EXPECT_EQ(errore, capienza < intero.size()) << capienza;
+        EXPECT_TRUE(intero.starts_with(schermo.testo)) << capienza;
+        EXPECT_TRUE(in.finita()) << "the whole input is still read, capacity " << capienza;
+    }
+}
+
+TEST(dialogo, errore_di_lettura_come_fine_ma_ricordato) {
+    prova::sorgente_memoria da("a 1 b", SIZE_MAX, true);
+    prova::destinazione_memoria schermo;
+    prova::destinazione_memoria diagnostica;
+    ingresso in(da);
+    {
+        uscita out(schermo);
+        uscita avvisi(diagnostica);
+        dialogo(in, out, avvisi);
+    }
+    EXPECT_EQ(schermo.testo, P + Z + P + Z + T("1") + C + N);
+    EXPECT_TRUE(in.errore());
+    EXPECT_EQ(da.letture, 2U) << "no read after the error";
+}
+
+}  // namespace
+}  // namespace spesa

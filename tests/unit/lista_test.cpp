@@ -1,0 +1,96 @@
+#include "lista.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace spesa {
+namespace {
+
+lista con(const std::vector<std::pair<std::string, float>>& voci) {
+    lista l;
+    for (const auto& [nome, prezzo] : voci) {
+        prodotto* slot = l.libero();
+        EXPECT_NE(slot, nullptr);
+        slot->nome = nome;
+        slot->prezzo = prezzo;
+        l.aggiungi();
+    }
+    return l;
+}
+
+std::vector<float> trovati(const lista& l, std::string_view cercato, bool& trovato) {
+    std::vector<float> prezzi;
+    trovato = l.cerca(cercato, [&prezzi](const prodotto& p) { prezzi.push_back(p.prezzo); });
+    return prezzi;
+}
+
+TEST(lista, totale_in_singola_precisione_voce_per_voce) {
+    struct caso {
+        std::vector<std::pair<std::string, float>> voci;
+        float totale;
+    };
+    const caso casi[] = {
+        {{}, 0.0F},
+        {{{"latte", 1.5F}, {"pane", 2.0F}}, 3.5F},
+        // A double-precision total would be 1000.005 and print as 1000.
+        {{{"a", 999.99F}, {"b", 0.015F}}, 1000.0050048828125F},
+        {{{"a", 5.0F}, {"b", -2.0F}, {"c", 0.0F}}, 3.0F},
+        // Each addition rounds: 2^24 + 1 + 1 stays 2^24 one step at a time.
+        {{{"a", 16777216.0F}, {"b", 1.0F}, {"c", 1.0F}}, 16777216.0F},
+        {{{"a", 3e38F}, {"b", 3e38F}}, std::numeric_limits<float>::infinity()},
+    };
+    for (const caso& c : casi) {
+        EXPECT_EQ(con(c.voci).totale(), c.totale);
+    }
+}
+
+TEST(lista, la_ricerca_trova_ogni_voce_uguale_byte_per_byte_in_ordine) {
+    const lista l = con({{"Pane", 1.0F}, {"latte", 2.0F}, {"Pane", 3.0F}, {"pane\xE8", 4.0F}});
+    struct caso {
+        std::string cercato;
+        std::vector<float> prezzi;
+    };
+    const caso casi[] = {
+        {"Pane", {1.0F, 3.0F}},
+        {"latte", {2.0F}},
+        {"pane\xE8", {4.0F}},
+        {"pane", {}},
+        {"Pan", {}},
+        {"Pane2", {}},
+        {"*", {}},
+        {"", {}},
+    };
+    for (const caso& c : casi) {
+        bool trovato = false;
+        EXPECT_EQ(trovati(l, c.cercato, trovato), c.prezzi) << c.cercato;
+        EXPECT_EQ(trovato, !c.prezzi.empty()) << c.cercato;
+    }
+}
+
+TEST(lista, dieci_posti_e_non_uno_di_piu) {
+    lista l;
+    for (int i = 0; i < lista::capienza; ++i) {
+        prodotto* slot = l.libero();
+        ASSERT_NE(slot, nullptr);
+        slot->nome = "p" + std::to_string(i);
+        slot->prezzo = 1.0F;
+        l.aggiungi();
+    }
+    EXPECT_EQ(l.libero(), nullptr);
+    l.aggiungi();
+    EXPECT_EQ(l.conta(), 10);
+    EXPECT_EQ(l.totale(), 10.0F);
+}
+
+TEST(lista, vuota_non_trova_nulla) {
+    const lista l;
+    bool trovato = true;
+    EXPECT_TRUE(trovati(l, "", trovato).empty());
+    EXPECT_FALSE(trovato);
+}
+
+}  // namespace
+}  // namespace spesa

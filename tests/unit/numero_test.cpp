@@ -1,0 +1,191 @@
+#include "numero.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace spesa {
+namespace {
+
+struct caso_prezzo {
+    std::string testo;
+    esito_prezzo esito;
+    float valore;
+    std::size_t consumati;
+};
+
+std::ostream& operator<<(std::ostream& os, const caso_prezzo& c) {
+    return os << '"' << (c.testo.size() > 40 ? c.testo.substr(0, 40) + "..." : c.testo) << '"';
+}
+
+bool stessi_bit(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+constexpr auto valido = esito_prezzo::valido;
+constexpr auto non_numero = esito_prezzo::non_numero;
+constexpr auto fuori = esito_prezzo::fuori_intervallo;
+constexpr float massimo = std::numeric_limits<float>::max();
+
+std::vector<caso_prezzo> casi_prezzo() {
+    const std::string milione_zeri(1'000'000, '0');
+    return {
+        // The form of a number, and where it stops.
+        {"1.5", valido, 1.5F, 3},
+        {"2", valido, 2.0F, 1},
+        {"+4", valido, 4.0F, 2},
+        {".5", valido, 0.5F, 2},
+        {"-2", valido, -2.0F, 2},
+        {"1.", valido, 1.0F, 2},
+        {"1e2", valido, 100.0F, 3},
+        {"1E+2", valido, 100.0F, 4},
+        {"25e-1", valido, 2.5F, 5},
+        {"1.e3", valido, 1000.0F, 4},
+        {"2.5e7", valido, 2.5e7F, 5},
+        {"3,50", valido, 3.0F, 1},
+        {"12abc", valido, 12.0F, 2},
+        {"1.5.3", valido, 1.5F, 3},
+        {"7 8", valido, 7.0F, 1},
+        {"1e5x", valido, 1e5F, 3},
+        {"-0", valido, -0.0F, 2},
+        {"0.000", valido, 0.0F, 5},
+        {"007", valido, 7.0F, 3},
+        // Not numbers: the value is that of the digits before the failure.
+        {"abc", non_numero, 0.0F, 0},
+        {"-", non_numero, 0.0F, 1},
+        {"+-1", non_numero, 0.0F, 1},
+        {".", non_numero, 0.0F, 1},
+        {"-.x", non_numero, 0.0F, 2},
+        {".e5", non_numero, 0.0F, 1},
+        {"e5", non_numero, 0.0F, 0},
+        {"5e", non_numero, 5.0F, 2},
+        {"5e+", non_numero, 5.0F, 3},
+        {"2.5E-x", non_numero, 2.5F, 5},
+        {"-5e", non_numero, -5.0F, 3},
+        {"inf", non_numero, 0.0F, 0},
+        {"nan", non_numero, 0.0F, 0},
+        {",5", non_numero, 0.0F, 0},
+        {"", non_numero, 0.0F, 0},
+        // Range of single precision.
+        {"3.4028235e38", valido, massimo, 12},
+        {"-3.4028235e38", valido, -massimo, 13},
+        {"3.4028235677973362e38", valido, massimo, 21},
+        {"3.4028235677973366e38", fuori, 0.0F, 21},  // the exact tie goes to infinity
+        {"3.5e38", fuori, 0.0F, 6},
+        {"1e39", fuori, 0.0F, 4},
+        {"-1e39", fuori, -0.0F, 5},
+        {"1e400", fuori, 0.0F, 5},
+        {"1e-50", valido, 0.0F, 5},
+        {"1e-400", valido, 0.0F, 6},
+        {"-1e-400", valido, -0.0F, 7},
+        {"1e-45", valido, std::numeric_limits<float>::denorm_min(), 5},
+        {"1e999999999999999999999999999999", fuori, 0.0F, 32},
+        {"1e-999999999999999999999999999999", valido, 0.0F, 33},
+        {"0e999999999999999999999999999999", valido, 0.0F, 32},
+        // Only the first 17 significant digits count: the value goes to double
+        // precision from them, and only then to single precision. A direct
+        // conversion would round 1.0000000596046448 up to 1.0000001.
+        {"1.0000000596046448", valido, 1.0F, 18},
+        {"1.00000005960464477999999", valido, 1.0F, 25},
+        {"1.0000000596046449", valido, 1.00000011920928955F, 18},
+        {"123456789012345678901234567890", valido, 1.2345679e29F, 30},
+        {"1." + std::string(1'000'000, '9'), valido, 2.0F, 1'000'002},
+        {"1" + milione_zeri, fuori, 0.0F, 1'000'001},
+        {"0." + milione_zeri + "1e1000001", valido, 1.0F, 1'000'011},
+        {milione_zeri + "25e-1", valido, 2.5F, 1'000'005},
+        {"999.99", valido, 999.99F, 6},
+        {"2.000005", valido, 2.0000050067901611F, 8},
+    };
+}
+
+class prezzo : public testing::TestWithParam<caso_prezzo> {};
+
+TEST_P(prezzo, si_legge_dal_testo_intero) {
+    const caso_prezzo& c = GetParam();
+    const prezzo_scandito letto = scandisci_prezzo(c.testo);
+    EXPECT_EQ(letto.prezzo.esito, c.esito);
+    EXPECT_EQ(letto.consumati, c.consumati);
+    if (c.esito != fuori) {
+        EXPECT_TRUE(stessi_bit(letto.prezzo.valore, c.valore)) << letto.prezzo.valore << " != " << c.valore;
+    }
+}
+
+// The reader hands the scanner whatever pieces the input comes in: the
+// result must not depend on where the pieces break.
+TEST_P(prezzo, non_dipende_da_come_arriva_il_testo) {
+    const caso_prezzo& c = GetParam();
+    const std::size_t n = c.testo.size();
+    // Every cut of a short text; the ends and the middle of a long one.
+    std::vector<std::size_t> tagli = {0, 1, 2, 3, n / 2, n - std::min<std::size_t>(n, 2), n};
+    if (n <= 64) {
+        tagli.clear();
+        for (std::size_t i = 0; i <= n; ++i) {
+            tagli.push_back(i);
+        }
+    }
+    const prezzo_scandito intero = scandisci_prezzo(c.testo);
+    for (const std::size_t taglio : tagli) {
+        if (taglio > n) {
+            continue;
+        }
+        scansione_prezzo s;
+        const char* inizio = c.testo.data();
+        const char* fine = inizio + c.testo.size();
+        const char* p = s.avanza(inizio, inizio + taglio);
+        if (!s.conclusa()) {
+            p = s.avanza(p, fine);
+        }
+        if (!s.conclusa()) {
+            s.chiudi();
+        }
+        EXPECT_EQ(static_cast<std::size_t>(p - inizio), intero.consumati) << "cut at " << taglio;
+        EXPECT_EQ(s.risultato().esito, intero.prezzo.esito) << "cut at " << taglio;
+        EXPECT_TRUE(stessi_bit(s.risultato().valore, intero.prezzo.valore)) << "cut at " << taglio;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(casi, prezzo, testing::ValuesIn(casi_prezzo()));
+
+struct caso_numero {
+    float valore;
+    const char* testo;
+};
+
+TEST(numero_scritto, notazione_generale_a_sei_cifre) {
+    const caso_numero casi[] = {
+        {3.5F, "3.5"},
+        {2.0F, "2"},
+        {0.0F, "0"},
+        {-0.0F, "0"},
+        {-3.5F, "-3.5"},
+        {0.1F, "0.1"},
+        {12.3456789F, "12.3457"},
+        {2.5e7F, "2.5e+07"},
+        {0.00001F, "1e-05"},
+        {0.0001F, "0.0001"},
+        {0.00012345F, "0.00012345"},
+        {1000.0050048828125F, "1000.01"},
+        {2.0000050067901611F, "2.00001"},
+        {999999.0F, "999999"},
+        {999999.5F, "1e+06"},
+        {1e6F, "1e+06"},
+        {123456.5F, "123456"},  // exact ties go to the even digit
+        {123457.5F, "123458"},
+        {1000.125F, "1000.12"},
+        {1000.375F, "1000.38"},
+        {1e-10F, "1e-10"},
+        {1.5e38F, "1.5e+38"},
+        {massimo, "3.40282e+38"},
+        {std::numeric_limits<float>::denorm_min(), "1.4013e-45"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+    };
+    for (const caso_numero& c : casi) {
+        EXPECT_EQ(numero_scritto(c.valore).testo(), c.testo) << "for " << c.valore;
+    }
+}
+
+}  // namespace
+}  // namespace spesa
