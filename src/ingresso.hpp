@@ -48,7 +48,7 @@ private:
     bool disponibile() noexcept;
     bool salta_spazi() noexcept;
 
-    static constexpr std::size_t dimensione = 64 * 1024;
+    static constexpr std::size_t dimensione = std::size_t{64} * 1024;
 
     sorgente& da_;
     std::array<char, dimensione> blocco_{};

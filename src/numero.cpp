@@ -202,7 +202,7 @@ prezzo_letto scansione_prezzo::risultato() const noexcept {
         // The value of the digits before the failure, as a console stream
         // leaves it: 0 without digits, whatever the sign, and the exponent
         // marker without digits adds nothing.
-        return {esito_prezzo::non_numero, d.tenute == 0 ? 0.0F : converti(d).valore};
+        return {esito_prezzo::non_numero, cifra_vista_ ? converti(d).valore : 0.0F};
     }
     d.esponente += esponente_negativo_ ? -esponente_scritto_ : esponente_scritto_;
     return converti(d);

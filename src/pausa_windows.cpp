@@ -9,6 +9,7 @@ void pausa() noexcept {
     // all; without one the pause is skipped. The result of PAUSE itself
     // does not matter.
     if (std::system(nullptr) != 0) {
+        // NOLINTNEXTLINE(cert-env33-c): a fixed command, run by the interpreter on purpose
         static_cast<void>(std::system("PAUSE"));
     }
 }

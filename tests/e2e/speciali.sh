@@ -58,7 +58,9 @@ argomenti_ignorati)
     atteso_esito 0 0
     ;;
 memoria_esaurita)
-    # A name of 400 MB in 300 MB of address space.
+    # A name of 400 MB in 300 MB of address space. Sanitizers and valgrind
+    # need far more address space than that for themselves.
+    [ -z "${SPESA_SENZA_ULIMIT:-}" ] || exit 77
     ripeti a 400000000 | (ulimit -v 300000 && esegui "$programma"; echo "$stato" >"$lavoro/stato")
     stato=$(cat "$lavoro/stato")
     atteso_esito 1 1

@@ -51,7 +51,9 @@ struct caso {
 std::string dieci_prodotti() {
     std::string s;
     for (int i = 0; i < 10; ++i) {
-        s += "p" + std::to_string(i) + " 1\n";
+        s += 'p';
+        s += std::to_string(i);
+        s += " 1\n";
     }
     return s;
 }

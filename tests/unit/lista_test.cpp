@@ -75,7 +75,7 @@ TEST(lista, dieci_posti_e_non_uno_di_piu) {
     for (int i = 0; i < lista::capienza; ++i) {
         prodotto* slot = l.libero();
         ASSERT_NE(slot, nullptr);
-        slot->nome = "p" + std::to_string(i);
+        slot->nome = std::to_string(i);
         slot->prezzo = 1.0F;
         l.aggiungi();
     }

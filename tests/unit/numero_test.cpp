@@ -64,6 +64,7 @@ std::vector<caso_prezzo> casi_prezzo() {
         {"5e+", non_numero, 5.0F, 3},
         {"2.5E-x", non_numero, 2.5F, 5},
         {"-5e", non_numero, -5.0F, 3},
+        {"-0E", non_numero, -0.0F, 3},
         {"inf", non_numero, 0.0F, 0},
         {"nan", non_numero, 0.0F, 0},
         {",5", non_numero, 0.0F, 0},

@@ -1,0 +1,98 @@
+// Fuzzing of the whole dialogue over any input bytes, in memory: it must
+// end, and write only the dialogue's own texts and numbers, in an order the
+// dialogue allows, with at most ten entries.
+#include "dialogo.hpp"
+#include "memoria.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+const std::string_view P = "Indica il prodotto:  ";
+const std::string_view Z = "Indica il prezzo  di quel prodotto:  ";
+const std::string_view T = "Il totale della spesa e':  ";
+const std::string_view C = "Dai il prodotto di cui vuoi il prezzo:  ";
+const std::string_view R = "Il prezzo del prodotto e':  ";
+const std::string_view N = "Prodotto richiesto non trovato.\n\n";
+
+[[noreturn]] void sbagliato(const char* perche, std::string_view resto) {
+    std::fprintf(stderr, "%s at: %.80s\n", perche, std::string(resto).c_str());
+    std::abort();
+}
+
+bool togli(std::string_view& s, std::string_view prefisso) {
+    if (s.substr(0, prefisso.size()) != prefisso) return false;
+    s.remove_prefix(prefisso.size());
+    return true;
+}
+
+// A number as the dialogue writes it, then two line ends.
+void numero(std::string_view& s) {
+    const std::size_t fine = s.find("\n\n");
+    if (fine == std::string_view::npos || fine == 0 || fine > 12) sbagliato("no number", s);
+    const std::string_view n = s.substr(0, fine);
+    if (n != "inf" && n != "-inf") {
+        const std::string_view forma = n.front() == '-' ? n.substr(1) : n;
+        if (forma.empty() || forma.find_first_not_of("0123456789.e+-") != std::string_view::npos ||
+            !(forma.front() >= '0' && forma.front() <= '9') || forma.back() == '.' ||
+            (forma.find('.') != std::string_view::npos && forma.find('e') == std::string_view::npos &&
+             forma.back() == '0') || n == "-0")
+            sbagliato("not a number in general notation", s);
+    }
+    s.remove_prefix(fine + 2);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
+    if (n == 0) return 0;
+    // The first byte chooses the size of the pieces the input arrives in.
+    const std::size_t pezzo = dati[0] % 16 + 1;
+    const std::string_view ingresso_testo(reinterpret_cast<const char*>(dati) + 1, n - 1);
+    spesa::prova::sorgente_memoria da(ingresso_testo, dati[0] >= 128 ? SIZE_MAX : pezzo);
+    spesa::prova::destinazione_memoria schermo;
+    spesa::prova::destinazione_memoria diagnostica;
+    {
+        spesa::ingresso in(da);
+        spesa::uscita out(schermo);
+        spesa::uscita avvisi(diagnostica);
+        spesa::dialogo(in, out, avvisi);
+    }
+
+    // Entry: P, then for each product Z one or more times, then P again.
+    std::string_view s = schermo.testo;
+    if (!togli(s, P)) sbagliato("no first product prompt", s);
+    int voci = 0;
+    while (s.substr(0, Z.size()) == Z) {
+        while (togli(s, Z)) {
+        }
+        if (!togli(s, P)) break;  // the input ended at the price
+        if (++voci > 10) sbagliato("more than ten entries", s);
+    }
+    if (!togli(s, T)) sbagliato("no total", s);
+    numero(s);
+    if (!togli(s, C)) sbagliato("no lookup prompt", s);
+    if (togli(s, N)) {
+        if (!s.empty()) sbagliato("more after not found", s);
+    } else {
+        int prezzi = 0;
+        while (togli(s, R)) {
+            numero(s);
+            ++prezzi;
+        }
+        if (prezzi == 0 || prezzi > voci || !s.empty()) sbagliato("bad lookup answer", s);
+    }
+
+    // Standard error holds only the two notices, a line each.
+    std::string_view e = diagnostica.testo;
+    while (!e.empty()) {
+        if (!togli(e, "Prezzo non valido: scrivi un numero, come 1.5\n") &&
+            !togli(e, "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n"))
+            sbagliato("unexpected notice", e);
+    }
+    return 0;
+}

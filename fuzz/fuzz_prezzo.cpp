@@ -1,0 +1,121 @@
+// Differential fuzzing of the price scanner: on any bytes it must agree with
+// a plain, slow reference, whole and when fed in two pieces.
+//
+// The reference scans the same grammar one byte at a time, keeps the first
+// 17 significant digits in a string, hands "0.DIGITSeEXP" to strtod and
+// lets the hardware round the double to float.
+#include "numero.hpp"
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct riferimento {
+    spesa::esito_prezzo esito;
+    float valore;
+    std::size_t consumati;
+};
+
+bool cifra(char c) { return c >= '0' && c <= '9'; }
+
+riferimento leggi(const std::string& t) {
+    std::size_t i = 0;
+    bool negativo = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        negativo = t[i] == '-';
+        ++i;
+    }
+    std::string cifre;       // significant digits kept
+    long long punto = 0;     // decimal exponent of the first kept digit, plus one
+    bool vista = false;
+    for (; i < t.size() && cifra(t[i]); ++i) {
+        vista = true;
+        if (cifre.empty() && t[i] == '0') continue;
+        if (cifre.size() < 17) cifre += t[i];
+        ++punto;
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        for (; i < t.size() && cifra(t[i]); ++i) {
+            vista = true;
+            if (cifre.empty() && t[i] == '0') {
+                --punto;
+                continue;
+            }
+            if (cifre.size() < 17) cifre += t[i];
+        }
+    }
+    auto valore_di = [&](long long esponente) {
+        if (cifre.empty()) return negativo ? -0.0F : 0.0F;
+        char testo[64];
+        const long long e = std::max(-100000LL, std::min(100000LL, punto + esponente));
+        std::snprintf(testo, sizeof testo, "0.%se%lld", cifre.c_str(), e);
+        errno = 0;
+        const double d = std::strtod(testo, nullptr);
+        const float f = static_cast<float>(d);
+        return negativo ? -f : f;
+    };
+    if (!vista) return {spesa::esito_prezzo::non_numero, 0.0F, i};
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool esp_negativo = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+            esp_negativo = t[i] == '-';
+            ++i;
+        }
+        if (i >= t.size() || !cifra(t[i])) {
+            return {spesa::esito_prezzo::non_numero, valore_di(0), i};
+        }
+        long long esponente = 0;
+        for (; i < t.size() && cifra(t[i]); ++i) {
+            if (esponente < 1'000'000'000) esponente = esponente * 10 + (t[i] - '0');
+        }
+        const float f = valore_di(esp_negativo ? -esponente : esponente);
+        return {std::isinf(f) ? spesa::esito_prezzo::fuori_intervallo : spesa::esito_prezzo::valido, f, i};
+    }
+    const float f = valore_di(0);
+    return {std::isinf(f) ? spesa::esito_prezzo::fuori_intervallo : spesa::esito_prezzo::valido, f, i};
+}
+
+bool stessi_bit(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
+    if (n == 0) return 0;
+    // The first byte chooses where the text is cut in two pieces.
+    const std::size_t taglio = dati[0] % n;
+    const std::string testo(reinterpret_cast<const char*>(dati) + 1, n - 1);
+
+    const riferimento atteso = leggi(testo);
+    const spesa::prezzo_scandito intero = spesa::scandisci_prezzo(testo);
+    if (intero.consumati != atteso.consumati || intero.prezzo.esito != atteso.esito ||
+        // The value of a number out of range means nothing.
+        (atteso.esito != spesa::esito_prezzo::fuori_intervallo && !std::isinf(atteso.valore) &&
+         !stessi_bit(intero.prezzo.valore, atteso.valore))) {
+        std::fprintf(stderr, "mismatch: consumed %zu/%zu, outcome %d/%d, value %a/%a\n", intero.consumati,
+                     atteso.consumati, static_cast<int>(intero.prezzo.esito), static_cast<int>(atteso.esito),
+                     static_cast<double>(intero.prezzo.valore), static_cast<double>(atteso.valore));
+        std::abort();
+    }
+
+    spesa::scansione_prezzo s;
+    const char* inizio = testo.data();
+    const char* fine = inizio + testo.size();
+    const char* p = s.avanza(inizio, inizio + std::min(taglio, testo.size()));
+    if (!s.conclusa()) p = s.avanza(p, fine);
+    if (!s.conclusa()) s.chiudi();
+    if (static_cast<std::size_t>(p - inizio) != intero.consumati || s.risultato().esito != intero.prezzo.esito ||
+        !stessi_bit(s.risultato().valore, intero.prezzo.valore)) {
+        std::fprintf(stderr, "the result depends on the cut at %zu\n", taglio);
+        std::abort();
+    }
+    return 0;
+}
