@@ -51,7 +51,7 @@ private:
     static constexpr std::size_t dimensione = std::size_t{64} * 1024;
 
     sorgente& da_;
-    std::array<char, dimensione> blocco_{};
+    std::array<char, dimensione> blocco_;  // no need to clear: only filled bytes are read
     const char* inizio_ = blocco_.data();
     const char* fine_ = blocco_.data();
     bool finita_ = false;

@@ -32,7 +32,7 @@ private:
     static constexpr std::size_t dimensione = 4096;
 
     destinazione& verso_;
-    std::array<char, dimensione> blocco_{};
+    std::array<char, dimensione> blocco_;  // no need to clear: only filled bytes are read
     std::size_t usati_ = 0;
     bool errore_ = false;
 };
