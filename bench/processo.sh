@@ -19,7 +19,7 @@ trap 'rm -rf "$lavoro"' EXIT
 mib=$((1024 * 1024))
 sessione=$'latte 1.5\npane 2\n*\npane\n'
 printf 'latte\n1.5\npane\n2\nuova 3\nmiele 4.25\nsale 0.5\n*\npane\n' >"$lavoro/tipico"
-{ yes $' \t \t ' | head -c $((256 * mib)); printf '%s' "$sessione"; } >"$lavoro/spazi"
+{ { yes $' \t \t ' || true; } | head -c $((256 * mib)); printf '%s' "$sessione"; } >"$lavoro/spazi"
 { head -c $((64 * mib)) /dev/zero | tr '\0' n; printf ' 1\n*\n'; head -c $((64 * mib)) /dev/zero | tr '\0' n; printf '\n'; } >"$lavoro/nome"
 { printf 'a 0.'; head -c $((64 * mib - 1)) /dev/zero | tr '\0' 0; printf '1e67108870\n*\na\n'; } >"$lavoro/cifre"
 ingressi=(tipico spazi nome cifre)

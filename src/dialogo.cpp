@@ -3,7 +3,6 @@
 #include "lista.hpp"
 #include "messaggi.hpp"
 
-#include <string>
 
 namespace spesa {
 namespace {
@@ -42,11 +41,11 @@ bool leggi_prezzo(ingresso& in, uscita& out, uscita& avvisi, float& prezzo) {
 // slots are entries, one more word is still read, into a place of its own:
 // "*" ends the list as usual, any other word is refused with a notice.
 void riempi(lista& spesa, ingresso& in, uscita& out, uscita& avvisi) {
-    std::string oltre;
+    parola oltre;
     for (;;) {
         chiedi(out, messaggi::chiedi_prodotto);
         prodotto* slot = spesa.libero();
-        std::string& nome = slot != nullptr ? slot->nome : oltre;
+        parola& nome = slot != nullptr ? slot->nome : oltre;
         if (!in.leggi_parola(nome) || nome == messaggi::fine_lista) {
             return;
         }
@@ -73,11 +72,13 @@ void dialogo(ingresso& in, uscita& out, uscita& avvisi) {
     out.a_capo();
     out.a_capo();
 
-    std::string cercato;
+    // The name to look up is compared with the entries as it is read.
+    lista::ricerca cercato(spesa);
     chiedi(out, messaggi::chiedi_cercato);
-    in.leggi_parola(cercato);  // at end of input it stays empty and matches nothing
+    // At end of input it stays empty and matches nothing.
+    in.leggi_parola_a_pezzi([&cercato](std::string_view pezzo) { cercato.aggiungi(pezzo); });
 
-    const bool trovato = spesa.cerca(cercato, [&out](const prodotto& voce) {
+    const bool trovato = cercato.per_ogni_uguale([&out](const prodotto& voce) {
         out.scrivi(messaggi::prezzo);
         out.scrivi(voce.prezzo);
         out.a_capo();

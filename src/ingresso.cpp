@@ -34,17 +34,14 @@ bool ingresso::salta_spazi() noexcept {
     return false;
 }
 
-bool ingresso::leggi_parola(std::string& parola) {
+const char* ingresso::fine_di_parola() const noexcept { return salta_non_spazi(inizio_, fine_); }
+
+bool ingresso::leggi_parola(parola& letta) {
     if (!salta_spazi()) {
-        return false;
+        return false;  // at end of input the word stays as it was
     }
-    parola.clear();
-    do {
-        const char* fine_parola = salta_non_spazi(inizio_, fine_);
-        parola.append(inizio_, fine_parola);
-        inizio_ = fine_parola;
-    } while (inizio_ == fine_ && disponibile());
-    return true;
+    letta.clear();
+    return leggi_parola_a_pezzi([&letta](std::string_view pezzo) { letta.append(pezzo.data(), pezzo.data() + pezzo.size()); });
 }
 
 ingresso::prezzo ingresso::leggi_prezzo() noexcept {

@@ -7,10 +7,11 @@
 #pragma once
 
 #include "flusso.hpp"
+#include "parola.hpp"
 #include "numero.hpp"
 
 #include <array>
-#include <string>
+#include <string_view>
 
 namespace spesa {
 
@@ -18,11 +19,26 @@ class ingresso {
 public:
     explicit ingresso(sorgente& da) noexcept : da_(da) {}
 
-    // Skips white space, then takes one word into parola: the bytes up to
+    // Skips white space, then takes one word into letta: the bytes up to
     // the next white space or the end of input. The byte that ends the word
     // stays in the input. At end of input it returns false and leaves
-    // parola as it was.
-    bool leggi_parola(std::string& parola);
+    // letta as it was.
+    bool leggi_parola(parola& letta);
+
+    // The same, but hands the word to pezzo(std::string_view) in the pieces
+    // in which it stands in the buffer, so that it need not be held whole.
+    template <typename Pezzo>
+    bool leggi_parola_a_pezzi(Pezzo&& pezzo) {
+        if (!salta_spazi()) {
+            return false;
+        }
+        do {
+            const char* fine_parola = fine_di_parola();
+            pezzo(std::string_view(inizio_, static_cast<std::size_t>(fine_parola - inizio_)));
+            inizio_ = fine_parola;
+        } while (inizio_ == fine_ && disponibile());
+        return true;
+    }
 
     // Skips white space, then scans a price. The first byte that does not
     // fit the number stays in the input. When the input ends before a price
@@ -47,6 +63,7 @@ private:
     // Refills the buffer when it is empty; false when there is nothing more.
     bool disponibile() noexcept;
     bool salta_spazi() noexcept;
+    [[nodiscard]] const char* fine_di_parola() const noexcept;
 
     static constexpr std::size_t dimensione = std::size_t{64} * 1024;
 

@@ -2,16 +2,18 @@
 // reordered or removed. It answers the total and the lookup by name.
 #pragma once
 
+#include "parola.hpp"
+
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
+#include <utility>
 
 namespace spesa {
 
 // One purchase line: a product name, one word as typed, and its price.
 struct prodotto {
-    std::string nome;
+    parola nome;
     float prezzo = 0;
 };
 
@@ -32,19 +34,43 @@ public:
     // in slot order; 0 with no entries.
     [[nodiscard]] float totale() const noexcept;
 
-    // Calls trovato_uno(entry) for every entry whose name equals cercato,
-    // byte for byte, in slot order; tells whether there was any.
+    // The lookup of a name that may arrive in pieces, as the reader takes it
+    // from the input: each piece is compared at once with every entry still
+    // equal so far, so the name itself is never held in memory.
+    class ricerca {
+    public:
+        explicit ricerca(const lista& in) noexcept : lista_(in) { ancora_uguali_.fill(true); }
+
+        void aggiungi(std::string_view pezzo) noexcept;
+
+        // Calls trovato_uno(entry) for every entry whose name equals the
+        // whole name, byte for byte, in slot order; tells whether there was
+        // any.
+        template <typename Azione>
+        bool per_ogni_uguale(Azione&& trovato_uno) const {
+            bool trovato = false;
+            for (std::int32_t i = 0; i < lista_.conta_; ++i) {
+                const prodotto& voce = lista_.slot_[static_cast<std::size_t>(i)];
+                if (ancora_uguali_[static_cast<std::size_t>(i)] && voce.nome.size() == letti_) {
+                    trovato_uno(voce);
+                    trovato = true;
+                }
+            }
+            return trovato;
+        }
+
+    private:
+        const lista& lista_;
+        std::array<bool, capienza> ancora_uguali_{};
+        std::size_t letti_ = 0;
+    };
+
+    // The same for a name given whole.
     template <typename Azione>
     bool cerca(std::string_view cercato, Azione&& trovato_uno) const {
-        bool trovato = false;
-        for (std::int32_t i = 0; i < conta_; ++i) {
-            const prodotto& voce = slot_[static_cast<std::size_t>(i)];
-            if (voce.nome == cercato) {
-                trovato_uno(voce);
-                trovato = true;
-            }
-        }
-        return trovato;
+        ricerca r(*this);
+        r.aggiungi(cercato);
+        return r.per_ogni_uguale(std::forward<Azione>(trovato_uno));
     }
 
 private:

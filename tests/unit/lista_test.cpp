@@ -14,7 +14,7 @@ lista con(const std::vector<std::pair<std::string, float>>& voci) {
     for (const auto& [nome, prezzo] : voci) {
         prodotto* slot = l.libero();
         EXPECT_NE(slot, nullptr);
-        slot->nome = nome;
+        slot->nome.assign(nome);
         slot->prezzo = prezzo;
         l.aggiungi();
     }
@@ -75,7 +75,7 @@ TEST(lista, dieci_posti_e_non_uno_di_piu) {
     for (int i = 0; i < lista::capienza; ++i) {
         prodotto* slot = l.libero();
         ASSERT_NE(slot, nullptr);
-        slot->nome = std::to_string(i);
+        slot->nome.assign(std::to_string(i));
         slot->prezzo = 1.0F;
         l.aggiungi();
     }
