@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# processo.sh BUILD_DIR [ROUNDS]: the whole-process benchmark. Generates four
+# processo.sh BUILD_DIR [ROUNDS] [DYNAMIC_SPESA]: the whole-process benchmark. Generates four
 # inputs and runs, on each, spesa, the floor program (reads all of standard
 # input in 64 KiB blocks, writes one line, static) and `wc -l`, all in this
 # one run: wall time as the median of ROUNDS alternating runs, user-space
 # instructions counted by callgrind, and peak resident memory from
-# /usr/bin/time. Prints one table, then how each target fares.
+# /usr/bin/time. Prints one table, then how each target fares. Given the
+# spesa of a dynamically linked build as well, it also counts that one's
+# instructions on the typical dialogue, to show what static linking saves.
 set -euo pipefail
 dir_build=$(cd "$1" && pwd)
 giri=${2:-7}
+dinamico=${3:-}
 spesa=$dir_build/src/spesa
 pavimento=$dir_build/bench/pavimento
 for programma in "$spesa" "$pavimento" /usr/bin/time valgrind; do
@@ -83,6 +86,13 @@ for i in "${!ingressi[@]}"; do
             printf "| %s | %s | %.1f ms | %.2f | %\047d | %.2f | %.1f MiB |\n", d, p, t / 1000, t / tw, n, n / nf, m / 1024 }'
     done
 done
+
+if [ -n "$dinamico" ]; then
+    valgrind --tool=callgrind --callgrind-out-file="$lavoro/cg" "$dinamico" <"$lavoro/tipico" >/dev/null 2>"$lavoro/cg.err"
+    n=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$lavoro/cg.err")
+    awk -v n="$n" -v nf="${istruzioni[tipico.pavimento]}" \
+        'BEGIN { printf "\nThe dynamically linked build on the typical dialogue: %\047d instructions, %.2f × floor.\n", n, n / nf }'
+fi
 
 # The targets, as ratios measured above.
 verifica() { # DESCRIPTION AWK-CONDITION

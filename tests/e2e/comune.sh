@@ -25,36 +25,21 @@ esegui() {
     stato=0
     timeout 60 "${launcher[@]}" "$@" >"$lavoro/out" 2>"$lavoro/err" || stato=$?
     if [ "${SPESA_WINDOWS:-0}" = 1 ]; then
-        sed 's/\r$//' "$lavoro/out" >"$lavoro/out.lf" && mv "$lavoro/out.lf" "$lavoro/out"
-        sed 's/\r$//' "$lavoro/err" >"$lavoro/err.lf" && mv "$lavoro/err.lf" "$lavoro/err"
+        # "\r\n" line ends become "\n", and what the interpreter's PAUSE
+        # writes after the last line end (in any language, a line that ends
+        # in dots) is taken off: anything else stays and fails the test.
+        perl -0777 -pe 's/\r\n/\n/g; s/\n[^\n]*\.(?: ?\.){2} ?\z/\n/' "$lavoro/out" >"$lavoro/out.lf"
+        mv "$lavoro/out.lf" "$lavoro/out"
+        perl -0777 -pe 's/\r\n/\n/g' "$lavoro/err" >"$lavoro/err.lf"
+        mv "$lavoro/err.lf" "$lavoro/err"
     fi
 }
 
-# What the Windows command interpreter's PAUSE writes at the end of a run,
-# whatever its language.
-pausa_windows='^[^\n]*\.\.\.? ?\n?$'
-
-# atteso_out FILE: stdout must be exactly FILE's bytes; on Windows the
-# interpreter's PAUSE may add its own line after them.
+# atteso_out FILE: stdout must be exactly FILE's bytes.
 atteso_out() {
-    local atteso=$1
-    if [ "${SPESA_WINDOWS:-0}" = 1 ]; then
-        local n resto
-        n=$(wc -c <"$atteso")
-        if ! cmp -s -n "$n" "$atteso" "$lavoro/out" ; then
-            fallisci "standard output differs"
-            diff <(od -c "$atteso") <(od -c "$lavoro/out") | head -20 >&2
-            return
-        fi
-        resto=$(tail -c +"$((n + 1))" "$lavoro/out")
-        if [ -n "$resto" ] && ! grep -Pzq "$pausa_windows" <<<"$resto"; then
-            fallisci "after the dialogue, more than the pause: $resto"
-        fi
-        return
-    fi
-    if ! cmp -s "$atteso" "$lavoro/out"; then
+    if ! cmp -s "$1" "$lavoro/out"; then
         fallisci "standard output differs"
-        diff <(od -c "$atteso") <(od -c "$lavoro/out") | head -20 >&2
+        diff <(od -c "$1") <(od -c "$lavoro/out") | head -20 >&2
     fi
 }
 

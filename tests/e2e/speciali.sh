@@ -46,10 +46,15 @@ ingresso_cartella)
     ;;
 tubo_chiuso)
     # The reader of the output is gone before the second prompt: the process
-    # ends by SIGPIPE, as any filter does.
+    # ends by SIGPIPE, as any filter does. Windows has no SIGPIPE: there the
+    # write fails and is reported as any other.
     { sleep 1; printf '%s' "$sessione"; } | timeout 60 ${SPESA_ESEGUI:-} "$programma" 2>"$lavoro/err" | true
     stato=${PIPESTATUS[1]}
-    [ "$stato" = 141 ] || fallisci "exit status $stato, expected 141 (SIGPIPE)"
+    if [ "${SPESA_WINDOWS:-0}" = 1 ]; then
+        atteso_esito 1 1
+    else
+        [ "$stato" = 141 ] || fallisci "exit status $stato, expected 141 (SIGPIPE)"
+    fi
     ;;
 argomenti_ignorati)
     esegui "$programma" --help -x file.txt <<<"$sessione"
@@ -58,9 +63,10 @@ argomenti_ignorati)
     atteso_esito 0 0
     ;;
 memoria_esaurita)
-    # A name of 400 MB in 300 MB of address space. Sanitizers and valgrind
-    # need far more address space than that for themselves.
-    [ -z "${SPESA_SENZA_ULIMIT:-}" ] || exit 77
+    # A name of 400 MB in 300 MB of address space.
+    # Sanitizers, valgrind and Wine need far more address space than that
+    # for themselves.
+    [ -z "${SPESA_SENZA_ULIMIT:-}" ] && [ "${SPESA_WINDOWS:-0}" != 1 ] || exit 77
     ripeti a 400000000 | (ulimit -v 300000 && esegui "$programma"; echo "$stato" >"$lavoro/stato")
     stato=$(cat "$lavoro/stato")
     atteso_esito 1 1

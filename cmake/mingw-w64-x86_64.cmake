@@ -1,0 +1,14 @@
+# Cross-compiles for 64-bit Windows with MinGW-w64 (Debian's
+# g++-mingw-w64-x86-64).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(spesa_mingw x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${spesa_mingw}-gcc)
+set(CMAKE_CXX_COMPILER ${spesa_mingw}-g++)
+set(CMAKE_RC_COMPILER ${spesa_mingw}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${spesa_mingw})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
