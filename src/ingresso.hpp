@@ -7,8 +7,8 @@
 #pragma once
 
 #include "flusso.hpp"
-#include "parola.hpp"
 #include "numero.hpp"
+#include "parola.hpp"
 
 #include <array>
 #include <string_view>
