@@ -20,8 +20,8 @@ for ingresso in "$qui"/casi/*.in; do
     bash "$qui/caso.sh" "$programma" "$nome"
     conta "$nome" $?
 done
-for nome in $(sed -n '/^set(spesa_speciali/,/)/p' "$qui/CMakeLists.txt" | tr -d '()' | sed '1d'); do
-    bash "$qui/speciali.sh" "$programma" "$nome"
+for nome in $(sed -n '/^set(spesa_generati/,/)/p' "$qui/CMakeLists.txt" | tr -d '()' | sed '1d'); do
+    bash "$qui/generati.sh" "$programma" "$nome"
     conta "$nome" $?
 done
 printf '%s passed, %s failed, %s skipped\n' "$passati" "$falliti" "$saltati"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# speciali.sh PROGRAM NAME: the end-to-end cases whose input is made on the
+# generati.sh PROGRAM NAME: the end-to-end cases whose input is made on the
 # spot, too large to keep as a fixture or not a file at all.
 source "$(dirname "${BASH_SOURCE[0]}")/comune.sh"
 programma=$1
