@@ -2,9 +2,9 @@
 # processo.sh BUILD_DIR [ROUNDS] [DYNAMIC_SPESA]: the whole-process benchmark. Generates four
 # inputs and runs, on each, spesa, the floor program (reads all of standard
 # input in 64 KiB blocks, writes one line, static) and `wc -l`, all in this
-# one run: wall time as the median of ROUNDS alternating runs, user-space
-# instructions counted by callgrind, and peak resident memory from
-# /usr/bin/time. Prints one table, then how each target fares. Given the
+# one run: wall time as the median of ROUNDS alternating runs (and hyperfine's
+# median, where hyperfine is installed), user-space instructions counted by
+# callgrind, and peak resident memory from /usr/bin/time. Prints one table, then how each target fares. Given the
 # spesa of a dynamically linked build as well, it also counts that one's
 # instructions on the typical dialogue, to show what static linking saves.
 set -euo pipefail
@@ -45,7 +45,7 @@ comando() {
     esac
 }
 
-declare -A tempo istruzioni memoria
+declare -A tempo istruzioni memoria iperfine
 mediana() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 for ingresso in "${ingressi[@]}"; do
@@ -60,6 +60,16 @@ for ingresso in "${ingressi[@]}"; do
             echo $(((fine - inizio) / 1000)) >>"$lavoro/t.$programma"
         done
     done
+    if command -v hyperfine >/dev/null; then
+        # hyperfine runs each command through bash and takes off the shell's
+        # own start-up; its CSV has the median in seconds in column 4.
+        hyperfine -S bash --style none --warmup 2 --runs "$giri" --export-csv "$lavoro/h.csv" \
+            -n spesa "'$spesa' <'$file' >/dev/null" -n pavimento "'$pavimento' <'$file' >/dev/null" \
+            -n wc "wc -l <'$file' >/dev/null" >/dev/null 2>&1
+        while IFS=, read -r nome _ _ mediana_s _; do
+            iperfine[$ingresso.$nome]=$(awk -v s="$mediana_s" 'BEGIN { printf "%.1f ms", s * 1000 }')
+        done < <(tail -n +2 "$lavoro/h.csv")
+    fi
     for programma in "${programmi[@]}"; do
         tempo[$ingresso.$programma]=$(mediana <"$lavoro/t.$programma")
         # Peak resident memory, in KiB.
@@ -74,16 +84,16 @@ for ingresso in "${ingressi[@]}"; do
     done
 done
 
-printf '\n| input | program | wall (median of %s) | × wc -l | instructions | × floor | peak RSS |\n' "$giri"
-printf '|---|---|---:|---:|---:|---:|---:|\n'
+printf '\n| input | program | wall (median of %s) | × wc -l | hyperfine median | instructions | × floor | peak RSS |\n' "$giri"
+printf '|---|---|---:|---:|---:|---:|---:|---:|\n'
 for i in "${!ingressi[@]}"; do
     ingresso=${ingressi[i]}
     for programma in "${programmi[@]}"; do
         t=${tempo[$ingresso.$programma]}
         awk -v d="${descrizioni[i]}" -v p="$programma" -v t="$t" -v tw="${tempo[$ingresso.wc]}" \
             -v n="${istruzioni[$ingresso.$programma]}" -v nf="${istruzioni[$ingresso.pavimento]}" \
-            -v m="${memoria[$ingresso.$programma]}" 'BEGIN {
-            printf "| %s | %s | %.1f ms | %.2f | %\047d | %.2f | %.1f MiB |\n", d, p, t / 1000, t / tw, n, n / nf, m / 1024 }'
+            -v m="${memoria[$ingresso.$programma]}" -v h="${iperfine[$ingresso.$programma]:-n/a}" 'BEGIN {
+            printf "| %s | %s | %.1f ms | %.2f | %s | %\047d | %.2f | %.1f MiB |\n", d, p, t / 1000, t / tw, h, n, n / nf, m / 1024 }'
     done
 done
 
