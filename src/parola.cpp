@@ -43,6 +43,9 @@ char* prendi(std::size_t capienza) {
 }
 
 void rendi(char* blocco, [[maybe_unused]] std::size_t capienza) noexcept {
+    if (blocco == nullptr) {
+        return;
+    }
 #ifdef __linux__
     if (capienza >= blocco_grande) {
         static_cast<void>(::munmap(blocco, capienza));
@@ -66,9 +69,7 @@ char* ingrandisci(char* blocco, std::size_t usati, std::size_t vecchia, std::siz
     if (usati != 0) {
         std::memcpy(nuovo, blocco, usati);
     }
-    if (blocco != nullptr) {
-        rendi(blocco, vecchia);
-    }
+    rendi(blocco, vecchia);
     return nuovo;
 }
 
@@ -81,9 +82,7 @@ parola::parola(parola&& altra) noexcept
 
 parola& parola::operator=(parola&& altra) noexcept {
     if (this != &altra) {
-        if (dati_ != nullptr) {
-            rendi(dati_, capienza_);
-        }
+        rendi(dati_, capienza_);
         dati_ = std::exchange(altra.dati_, nullptr);
         lunghezza_ = std::exchange(altra.lunghezza_, 0);
         capienza_ = std::exchange(altra.capienza_, 0);
@@ -91,11 +90,7 @@ parola& parola::operator=(parola&& altra) noexcept {
     return *this;
 }
 
-parola::~parola() {
-    if (dati_ != nullptr) {
-        rendi(dati_, capienza_);
-    }
-}
+parola::~parola() { rendi(dati_, capienza_); }
 
 void parola::append(const char* inizio, const char* fine) {
     const auto n = static_cast<std::size_t>(fine - inizio);
