@@ -3,7 +3,6 @@
 #include "lista.hpp"
 #include "messaggi.hpp"
 
-
 namespace spesa {
 namespace {
 

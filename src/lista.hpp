@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <utility>
 
 namespace spesa {
 
@@ -64,14 +63,6 @@ public:
         std::array<bool, capienza> ancora_uguali_{};
         std::size_t letti_ = 0;
     };
-
-    // The same for a name given whole.
-    template <typename Azione>
-    bool cerca(std::string_view cercato, Azione&& trovato_uno) const {
-        ricerca r(*this);
-        r.aggiungi(cercato);
-        return r.per_ogni_uguale(std::forward<Azione>(trovato_uno));
-    }
 
 private:
     std::array<prodotto, capienza> slot_{};

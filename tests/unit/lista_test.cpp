@@ -23,7 +23,11 @@ lista con(const std::vector<std::pair<std::string, float>>& voci) {
 
 std::vector<float> trovati(const lista& l, std::string_view cercato, bool& trovato) {
     std::vector<float> prezzi;
-    trovato = l.cerca(cercato, [&prezzi](const prodotto& p) { prezzi.push_back(p.prezzo); });
+    // The name arrives in two pieces, as the reader may hand it over.
+    lista::ricerca r(l);
+    r.aggiungi(cercato.substr(0, cercato.size() / 2));
+    r.aggiungi(cercato.substr(cercato.size() / 2));
+    trovato = r.per_ogni_uguale([&prezzi](const prodotto& p) { prezzi.push_back(p.prezzo); });
     return prezzi;
 }
 
