@@ -3,6 +3,7 @@
 // dialogue allows, with at most ten entries.
 #include "dialogo.hpp"
 #include "memoria.hpp"
+#include "testi.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,12 +13,12 @@
 
 namespace {
 
-const std::string_view P = "Indica il prodotto:  ";
-const std::string_view Z = "Indica il prezzo  di quel prodotto:  ";
-const std::string_view T = "Il totale della spesa e':  ";
-const std::string_view C = "Dai il prodotto di cui vuoi il prezzo:  ";
-const std::string_view R = "Il prezzo del prodotto e':  ";
-const std::string_view N = "Prodotto richiesto non trovato.\n\n";
+using spesa::prova::C;
+using spesa::prova::N;
+using spesa::prova::P;
+using spesa::prova::Z;
+const std::string& T = spesa::prova::etichetta_totale;
+const std::string& R = spesa::prova::etichetta_prezzo;
 
 [[noreturn]] void sbagliato(const char* perche, std::string_view resto) {
     std::fprintf(stderr, "%s at: %.80s\n", perche, std::string(resto).c_str());
@@ -90,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     // Standard error holds only the two notices, a line each.
     std::string_view e = diagnostica.testo;
     while (!e.empty()) {
-        if (!togli(e, "Prezzo non valido: scrivi un numero, come 1.5\n") &&
-            !togli(e, "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n"))
+        if (!togli(e, spesa::prova::avviso_prezzo) && !togli(e, spesa::prova::avviso_lista_piena))
             sbagliato("unexpected notice", e);
     }
     return 0;

@@ -5,6 +5,7 @@
 // 17 significant digits in a string, hands "0.DIGITSeEXP" to strtod and
 // lets the hardware round the double to float.
 #include "numero.hpp"
+#include "scansione.hpp"
 
 #include <cerrno>
 #include <clocale>
@@ -71,7 +72,7 @@ riferimento leggi(const std::string& t) {
             ++i;
         }
         if (i >= t.size() || !cifra(t[i])) {
-            return {spesa::esito_prezzo::non_numero, valore_di(0), i};
+            return {spesa::esito_prezzo::non_numero, 0.0F, i};
         }
         long long esponente = 0;
         for (; i < t.size() && cifra(t[i]); ++i) {
@@ -97,23 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const riferimento atteso = leggi(testo);
     const spesa::prezzo_scandito intero = spesa::scandisci_prezzo(testo);
     if (intero.consumati != atteso.consumati || intero.prezzo.esito != atteso.esito ||
-        // The value of a number out of range means nothing.
-        (atteso.esito != spesa::esito_prezzo::fuori_intervallo && !std::isinf(atteso.valore) &&
-         !stessi_bit(intero.prezzo.valore, atteso.valore))) {
+        // Only a valid number has a value.
+        (atteso.esito == spesa::esito_prezzo::valido && !stessi_bit(intero.prezzo.valore, atteso.valore))) {
         std::fprintf(stderr, "mismatch: consumed %zu/%zu, outcome %d/%d, value %a/%a\n", intero.consumati,
                      atteso.consumati, static_cast<int>(intero.prezzo.esito), static_cast<int>(atteso.esito),
                      static_cast<double>(intero.prezzo.valore), static_cast<double>(atteso.valore));
         std::abort();
     }
 
-    spesa::scansione_prezzo s;
-    const char* inizio = testo.data();
-    const char* fine = inizio + testo.size();
-    const char* p = s.avanza(inizio, inizio + std::min(taglio, testo.size()));
-    if (!s.conclusa()) p = s.avanza(p, fine);
-    if (!s.conclusa()) s.chiudi();
-    if (static_cast<std::size_t>(p - inizio) != intero.consumati || s.risultato().esito != intero.prezzo.esito ||
-        !stessi_bit(s.risultato().valore, intero.prezzo.valore)) {
+    const spesa::prezzo_scandito a_pezzi = spesa::prova::prezzo_in_due_pezzi(testo, taglio);
+    if (a_pezzi.consumati != intero.consumati || a_pezzi.prezzo.esito != intero.prezzo.esito ||
+        (intero.prezzo.esito == spesa::esito_prezzo::valido &&
+         !stessi_bit(a_pezzi.prezzo.valore, intero.prezzo.valore))) {
         std::fprintf(stderr, "the result depends on the cut at %zu\n", taglio);
         std::abort();
     }

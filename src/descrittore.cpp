@@ -20,41 +20,40 @@ namespace spesa {
 namespace {
 
 // Both platforms take at most INT_MAX bytes a call.
-unsigned int misura(std::size_t n) noexcept { return static_cast<unsigned int>(std::min<std::size_t>(n, INT_MAX)); }
+unsigned int entro_int_max(std::size_t n) noexcept {
+    return static_cast<unsigned int>(std::min<std::size_t>(n, INT_MAX));
+}
 
 }  // namespace
 
-sorgente::letti ingresso_standard::leggi(char* dove, std::size_t spazio) noexcept {
+sorgente::letti sorgente_standard::leggi(char* dove, std::size_t spazio) noexcept {
     for (;;) {
-        const auto n = spesa_read(0, dove, misura(spazio));
-        if (n > 0) {
-            return {esito::dati, static_cast<std::size_t>(n)};
-        }
-        if (n == 0) {
-            return {esito::fine, 0};
+        const auto n = spesa_read(0, dove, entro_int_max(spazio));
+        if (n >= 0) {
+            return {static_cast<std::size_t>(n), false};
         }
         if (errno != EINTR) {
-            return {esito::errore, 0};
+            return {0, true};
         }
     }
 }
 
-bool uscita_standard::scrivi(const char* dati, std::size_t n) noexcept {
-    while (n != 0) {
-        const auto scritti = spesa_write(descrittore_, dati, misura(n));
-        if (scritti < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+bool scrivi_tutto(canale c, std::string_view testo) noexcept {
+    while (!testo.empty()) {
+        const auto scritti = spesa_write(static_cast<int>(c), testo.data(), entro_int_max(testo.size()));
+        if (scritti < 0 && errno == EINTR) {
+            continue;
+        }
+        if (scritti <= 0) {
             return false;
         }
-        if (scritti == 0) {
-            return false;
-        }
-        dati += scritti;
-        n -= static_cast<std::size_t>(scritti);
+        testo.remove_prefix(static_cast<std::size_t>(scritti));
     }
     return true;
+}
+
+bool destinazione_standard::scrivi(const char* dati, std::size_t n) noexcept {
+    return scrivi_tutto(canale_, std::string_view(dati, n));
 }
 
 }  // namespace spesa

@@ -4,21 +4,28 @@
 
 #include "flusso.hpp"
 
+#include <string_view>
+
 namespace spesa {
 
-class ingresso_standard final : public sorgente {
+class sorgente_standard final : public sorgente {
 public:
     letti leggi(char* dove, std::size_t spazio) noexcept override;
 };
 
-class uscita_standard final : public destinazione {
+enum class canale { uscita = 1, errori = 2 };
+
+class destinazione_standard final : public destinazione {
 public:
-    enum class canale { output = 1, errori = 2 };
-    explicit uscita_standard(canale c) noexcept : descrittore_(static_cast<int>(c)) {}
+    explicit destinazione_standard(canale c) noexcept : canale_(c) {}
     bool scrivi(const char* dati, std::size_t n) noexcept override;
 
 private:
-    int descrittore_;
+    canale canale_;
 };
+
+// Writes all of testo to the stream, going on after an interrupted call;
+// false when a write failed. It makes only async-signal-safe calls.
+bool scrivi_tutto(canale c, std::string_view testo) noexcept;
 
 }  // namespace spesa

@@ -6,6 +6,9 @@
 namespace spesa {
 namespace {
 
+// The word that ends the list.
+constexpr std::string_view terminatore = "*";
+
 void chiedi(uscita& out, std::string_view domanda) noexcept {
     out.scrivi(domanda);
     out.svuota();  // the prompt is on screen before the program waits
@@ -23,12 +26,12 @@ void riga(uscita& out, std::string_view testo) noexcept {
 bool leggi_prezzo(ingresso& in, uscita& out, uscita& avvisi, float& prezzo) {
     for (;;) {
         chiedi(out, messaggi::chiedi_prezzo);
-        const ingresso::prezzo letto = in.leggi_prezzo();
-        if (letto.stato == ingresso::esito::fine) {
+        const std::optional<prezzo_letto> letto = in.leggi_prezzo();
+        if (!letto) {
             return false;
         }
-        if (letto.valore.esito == esito_prezzo::valido) {
-            prezzo = letto.valore.valore;
+        if (letto->esito == esito_prezzo::valido) {
+            prezzo = letto->valore;
             return true;
         }
         riga(avvisi, messaggi::prezzo_non_valido);
@@ -36,46 +39,53 @@ bool leggi_prezzo(ingresso& in, uscita& out, uscita& avvisi, float& prezzo) {
     }
 }
 
-// Fills the list up to the word "*" or the end of input. Once all ten
-// slots are entries, one more word is still read, into a place of its own:
-// "*" ends the list as usual, any other word is refused with a notice.
-void riempi(lista& spesa, ingresso& in, uscita& out, uscita& avvisi) {
-    parola oltre;
+// The word typed once all ten slots are entries is read into a word of its
+// own: "*" ends the list as usual, any other word is refused with a notice,
+// and the list ends.
+void undicesimo(ingresso& in, uscita& avvisi) {
+    parola nome;
+    if (in.leggi_parola(nome) && nome != terminatore) {
+        riga(avvisi, messaggi::lista_piena);
+        in.scarta_riga();
+    }
+}
+
+// Fills the list up to the word "*" or the end of input. Each name is read
+// straight into the free slot; "*" leaves that slot free.
+void riempi(lista& acquisti, ingresso& in, uscita& out, uscita& avvisi) {
     for (;;) {
         chiedi(out, messaggi::chiedi_prodotto);
-        prodotto* slot = spesa.libero();
-        parola& nome = slot != nullptr ? slot->nome : oltre;
-        if (!in.leggi_parola(nome) || nome == messaggi::fine_lista) {
+        if (acquisti.piena()) {
+            undicesimo(in, avvisi);
             return;
         }
-        if (slot == nullptr) {
-            riga(avvisi, messaggi::lista_piena);
-            in.scarta_riga();
+        prodotto& slot = acquisti.libero();
+        if (!in.leggi_parola(slot.nome) || slot.nome == terminatore) {
             return;
         }
-        if (!leggi_prezzo(in, out, avvisi, slot->prezzo)) {
+        if (!leggi_prezzo(in, out, avvisi, slot.prezzo)) {
             return;  // a product without its price is not added
         }
-        spesa.aggiungi();
+        acquisti.occupa();
     }
 }
 
 }  // namespace
 
 void dialogo(ingresso& in, uscita& out, uscita& avvisi) {
-    lista spesa;
-    riempi(spesa, in, out, avvisi);
+    lista acquisti;
+    riempi(acquisti, in, out, avvisi);
 
     out.scrivi(messaggi::totale);
-    out.scrivi(spesa.totale());
+    out.scrivi(acquisti.totale());
     out.a_capo();
     out.a_capo();
 
     // The name to look up is compared with the entries as it is read.
-    lista::ricerca cercato(spesa);
+    lista::ricerca cercato(acquisti);
     chiedi(out, messaggi::chiedi_cercato);
     // At end of input it stays empty and matches nothing.
-    in.leggi_parola_a_pezzi([&cercato](std::string_view pezzo) { cercato.aggiungi(pezzo); });
+    in.leggi_parola_a_pezzi([&cercato](std::string_view pezzo) { cercato.confronta(pezzo); });
 
     const bool trovato = cercato.per_ogni_uguale([&out](const prodotto& voce) {
         out.scrivi(messaggi::prezzo);

@@ -9,25 +9,24 @@ namespace spesa {
 
 class sorgente {
 public:
-    enum class esito { dati, fine, errore };
+    // What one read gave: quanti bytes, or none once the input has ended,
+    // with errore set when it ended by a read error.
     struct letti {
-        esito stato;
-        std::size_t quanti;  // bytes placed, when stato is dati
+        std::size_t quanti;
+        bool errore;
     };
 
     sorgente() = default;
     sorgente(const sorgente&) = delete;
     sorgente& operator=(const sorgente&) = delete;
+    sorgente(sorgente&&) = delete;
+    sorgente& operator=(sorgente&&) = delete;
     virtual ~sorgente() = default;
 
     // Places at least one and at most spazio bytes at dove, or says that the
-    // input has ended or failed. It returns as soon as some bytes are there:
-    // on a terminal, as soon as the user has typed a line.
+    // input has ended. It returns as soon as some bytes are there: on a
+    // terminal, as soon as the user has typed a line.
     virtual letti leggi(char* dove, std::size_t spazio) noexcept = 0;
-
-protected:
-    sorgente(sorgente&&) = default;
-    sorgente& operator=(sorgente&&) = default;
 };
 
 class destinazione {
@@ -35,14 +34,12 @@ public:
     destinazione() = default;
     destinazione(const destinazione&) = delete;
     destinazione& operator=(const destinazione&) = delete;
+    destinazione(destinazione&&) = delete;
+    destinazione& operator=(destinazione&&) = delete;
     virtual ~destinazione() = default;
 
     // Writes all n bytes; false when the write failed.
     virtual bool scrivi(const char* dati, std::size_t n) noexcept = 0;
-
-protected:
-    destinazione(destinazione&&) = default;
-    destinazione& operator=(destinazione&&) = default;
 };
 
 }  // namespace spesa

@@ -14,9 +14,9 @@ bool ingresso::disponibile() noexcept {
         return false;
     }
     const sorgente::letti letti = da_.leggi(blocco_.data(), blocco_.size());
-    if (letti.stato != sorgente::esito::dati || letti.quanti == 0) {
+    if (letti.quanti == 0) {
         finita_ = true;
-        errore_ = letti.stato == sorgente::esito::errore;
+        errore_ = letti.errore;
         return false;
     }
     inizio_ = blocco_.data();
@@ -24,9 +24,9 @@ bool ingresso::disponibile() noexcept {
     return true;
 }
 
-bool ingresso::salta_spazi() noexcept {
+bool ingresso::oltre_gli_spazi() noexcept {
     while (disponibile()) {
-        inizio_ = spesa::salta_spazi(inizio_, fine_);
+        inizio_ = salta_spazi(inizio_, fine_);
         if (inizio_ != fine_) {
             return true;
         }
@@ -37,25 +37,22 @@ bool ingresso::salta_spazi() noexcept {
 const char* ingresso::fine_di_parola() const noexcept { return salta_non_spazi(inizio_, fine_); }
 
 bool ingresso::leggi_parola(parola& letta) {
-    if (!salta_spazi()) {
+    if (!oltre_gli_spazi()) {
         return false;  // at end of input the word stays as it was
     }
     letta.clear();
-    return leggi_parola_a_pezzi([&letta](std::string_view pezzo) { letta.append(pezzo.data(), pezzo.data() + pezzo.size()); });
+    return leggi_parola_a_pezzi([&letta](std::string_view pezzo) { letta.append(pezzo); });
 }
 
-ingresso::prezzo ingresso::leggi_prezzo() noexcept {
-    if (!salta_spazi()) {
-        return {esito::fine, {}};
+std::optional<prezzo_letto> ingresso::leggi_prezzo() noexcept {
+    if (!oltre_gli_spazi()) {
+        return std::nullopt;
     }
     scansione_prezzo scansione;
     do {
         inizio_ = scansione.avanza(inizio_, fine_);
     } while (!scansione.conclusa() && disponibile());
-    if (!scansione.conclusa()) {
-        scansione.chiudi();
-    }
-    return {esito::letto, scansione.risultato()};
+    return scansione.chiudi();
 }
 
 void ingresso::scarta_riga() noexcept {

@@ -11,6 +11,7 @@
 #include "parola.hpp"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace spesa {
@@ -18,6 +19,13 @@ namespace spesa {
 class ingresso {
 public:
     explicit ingresso(sorgente& da) noexcept : da_(da) {}
+    // The reader points into its own block: a copy would point into the
+    // block of the original.
+    ingresso(const ingresso&) = delete;
+    ingresso& operator=(const ingresso&) = delete;
+    ingresso(ingresso&&) = delete;
+    ingresso& operator=(ingresso&&) = delete;
+    ~ingresso() = default;
 
     // Skips white space, then takes one word into letta: the bytes up to
     // the next white space or the end of input. The byte that ends the word
@@ -29,7 +37,7 @@ public:
     // in which it stands in the buffer, so that it need not be held whole.
     template <typename Pezzo>
     bool leggi_parola_a_pezzi(Pezzo&& pezzo) {
-        if (!salta_spazi()) {
+        if (!oltre_gli_spazi()) {
             return false;
         }
         do {
@@ -41,14 +49,9 @@ public:
     }
 
     // Skips white space, then scans a price. The first byte that does not
-    // fit the number stays in the input. When the input ends before a price
-    // begins, it returns fine.
-    enum class esito { letto, fine };
-    struct prezzo {
-        esito stato;
-        prezzo_letto valore;  // meaningful when stato is letto
-    };
-    prezzo leggi_prezzo() noexcept;
+    // fit the number stays in the input. Nothing when the input ends before
+    // a price begins.
+    std::optional<prezzo_letto> leggi_prezzo() noexcept;
 
     // Drops the input up to and including the next line feed, or to the end
     // of input.
@@ -62,7 +65,8 @@ public:
 private:
     // Refills the buffer when it is empty; false when there is nothing more.
     bool disponibile() noexcept;
-    bool salta_spazi() noexcept;
+    // Skips white space across blocks; false when the input ends first.
+    bool oltre_gli_spazi() noexcept;
     [[nodiscard]] const char* fine_di_parola() const noexcept;
 
     static constexpr std::size_t dimensione = std::size_t{64} * 1024;

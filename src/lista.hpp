@@ -5,7 +5,9 @@
 #include "parola.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace spesa {
@@ -18,16 +20,25 @@ struct prodotto {
 
 class lista {
 public:
-    static constexpr std::int32_t capienza = 10;
+    static constexpr std::size_t capienza = 10;
 
-    // The next free slot, where the dialogue reads a name and then a price;
-    // nullptr once all ten slots are entries.
-    prodotto* libero() noexcept;
+    // True once all ten slots are entries: there is no free slot left.
+    [[nodiscard]] bool piena() const noexcept { return voci().size() == capienza; }
 
-    // Makes the free slot an entry. Does nothing when the list is full.
-    void aggiungi() noexcept;
+    // The next free slot, where the dialogue reads a name and then a price.
+    // Only while the list is not full.
+    prodotto& libero() noexcept { return slot_[voci().size()]; }
+
+    // Makes the free slot, once it holds a name and its price, an entry.
+    // Only while the list is not full.
+    void occupa() noexcept { ++conta_; }
 
     [[nodiscard]] std::int32_t conta() const noexcept { return conta_; }
+
+    // The entries, in the order in which they were entered.
+    [[nodiscard]] std::span<const prodotto> voci() const noexcept {
+        return std::span(slot_).first(static_cast<std::size_t>(conta_));
+    }
 
     // The sum of the prices, added in single precision one entry at a time
     // in slot order; 0 with no entries.
@@ -38,9 +49,10 @@ public:
     // equal so far, so the name itself is never held in memory.
     class ricerca {
     public:
-        explicit ricerca(const lista& in) noexcept : lista_(in) { ancora_uguali_.fill(true); }
+        explicit ricerca(const lista& in) noexcept : voci_(in.voci()) { ancora_uguali_.fill(true); }
 
-        void aggiungi(std::string_view pezzo) noexcept;
+        // Compares the next piece of the name.
+        void confronta(std::string_view pezzo) noexcept;
 
         // Calls trovato_uno(entry) for every entry whose name equals the
         // whole name, byte for byte, in slot order; tells whether there was
@@ -48,10 +60,9 @@ public:
         template <typename Azione>
         bool per_ogni_uguale(Azione&& trovato_uno) const {
             bool trovato = false;
-            for (std::int32_t i = 0; i < lista_.conta_; ++i) {
-                const prodotto& voce = lista_.slot_[static_cast<std::size_t>(i)];
-                if (ancora_uguali_[static_cast<std::size_t>(i)] && voce.nome.size() == letti_) {
-                    trovato_uno(voce);
+            for (std::size_t i = 0; i < voci_.size(); ++i) {
+                if (ancora_uguali_[i] && voci_[i].nome.size() == letti_) {
+                    trovato_uno(voci_[i]);
                     trovato = true;
                 }
             }
@@ -59,7 +70,7 @@ public:
         }
 
     private:
-        const lista& lista_;
+        std::span<const prodotto> voci_;
         std::array<bool, capienza> ancora_uguali_{};
         std::size_t letti_ = 0;
     };

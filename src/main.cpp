@@ -8,48 +8,45 @@
 #include "uscita.hpp"
 
 #include <new>
-#include <stdexcept>
 
 namespace {
 
-void avvisa(spesa::uscita& errori, std::string_view testo) noexcept {
-    errori.scrivi(testo);
-    errori.a_capo();
-}
-
-// Runs the dialogue; the exit status is 1 when a read or write failed or
-// memory ran out, since the run then did not do what the user asked.
+// Runs the dialogue; the exit status is 1 when memory ran out or a read or
+// write failed, since the run then did not do what the user asked.
 int esegui() noexcept {
-    spesa::ingresso_standard tastiera;
-    spesa::uscita_standard schermo(spesa::uscita_standard::canale::output);
-    spesa::uscita_standard diagnostica(spesa::uscita_standard::canale::errori);
+    spesa::sorgente_standard tastiera;
+    spesa::destinazione_standard schermo(spesa::canale::uscita);
+    spesa::destinazione_standard diagnostica(spesa::canale::errori);
     spesa::ingresso in(tastiera);
     spesa::uscita out(schermo);
     spesa::uscita errori(diagnostica);
 
+    bool memoria_esaurita = false;
     try {
         spesa::dialogo(in, out, errori);
     } catch (const std::bad_alloc&) {
-        out.svuota();
-        avvisa(errori, spesa::messaggi::memoria_esaurita);
-        return 1;
-    } catch (const std::length_error&) {
-        out.svuota();
-        avvisa(errori, spesa::messaggi::memoria_esaurita);
-        return 1;
+        memoria_esaurita = true;
     }
     out.svuota();
 
     int stato = 0;
-    if (out.errore()) {
-        avvisa(errori, spesa::messaggi::errore_scrittura);
+    const auto avvisa = [&errori, &stato](std::string_view testo) {
+        errori.scrivi(testo);
+        errori.a_capo();
         stato = 1;
+    };
+    if (memoria_esaurita) {
+        avvisa(spesa::messaggi::memoria_esaurita);
+    }
+    if (out.errore()) {
+        avvisa(spesa::messaggi::errore_scrittura);
     }
     if (in.errore()) {
-        avvisa(errori, spesa::messaggi::errore_lettura);
-        stato = 1;
+        avvisa(spesa::messaggi::errore_lettura);
     }
-    spesa::pausa();
+    if (!memoria_esaurita) {
+        spesa::pausa();
+    }
     return stato;
 }
 

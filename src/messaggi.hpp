@@ -1,6 +1,6 @@
 // Every text that the program writes: the dialogue on standard output, each
-// exactly as the user sees it, blanks included, and the notices on standard
-// error.
+// exactly as the user sees it, blanks included, and the notices, the
+// failures and the pause on standard error.
 #pragma once
 
 #include <string_view>
@@ -15,9 +15,6 @@ inline constexpr std::string_view chiedi_cercato = "Dai il prodotto di cui vuoi 
 inline constexpr std::string_view prezzo = "Il prezzo del prodotto e':  ";
 inline constexpr std::string_view non_trovato = "Prodotto richiesto non trovato.";
 
-// The word that ends the list.
-inline constexpr std::string_view fine_lista = "*";
-
 // Standard error: notices during the dialogue, then failures at the end.
 inline constexpr std::string_view prezzo_non_valido = "Prezzo non valido: scrivi un numero, come 1.5";
 inline constexpr std::string_view lista_piena =
@@ -25,5 +22,9 @@ inline constexpr std::string_view lista_piena =
 inline constexpr std::string_view errore_scrittura = "spesa: errore di scrittura sullo standard output";
 inline constexpr std::string_view errore_lettura = "spesa: errore di lettura dallo standard input";
 inline constexpr std::string_view memoria_esaurita = "spesa: memoria esaurita";
+
+// Standard error, on a terminal: the line of the final pause, on the line
+// where the user will press the key.
+inline constexpr std::string_view pausa = "Premere un tasto per continuare . . . ";
 
 }  // namespace spesa::messaggi

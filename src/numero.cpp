@@ -10,36 +10,31 @@
 namespace spesa {
 namespace {
 
-// The exponent as written stops growing here: any larger one already puts
-// seventeen digits far outside double precision, and the sum with the
-// digit-count scale below can never overflow.
+// The one cap on the exponent's parts: the exponent as written stops growing
+// here, and the scale that counts digits of the input saturates here. Any
+// larger exponent already puts seventeen digits far outside double precision,
+// and the sum of the two parts stays far inside 64 bits.
 constexpr std::int64_t limite_esponente = 1'000'000'000'000'000;
 
-// The scale counts digits of the input, so it cannot realistically pass
-// this; saturating keeps it defined even so.
-constexpr std::int64_t limite_scala = std::numeric_limits<std::int64_t>::max() / 4;
-
-// Beyond these powers of ten, seventeen digits overflow or vanish in double
+// Beyond this power of ten, seventeen digits overflow or vanish in double
 // precision whatever they are, so the exponent handed to the conversion is
 // clamped to keep its text short.
-constexpr std::int64_t esponente_massimo = 400;
-constexpr std::int64_t esponente_minimo = -450;
+constexpr std::int64_t esponente_convertibile = 500;
 
 // The smallest double that rounds to infinity in single precision: halfway
 // between the largest float and 2^128, where the tie goes to the even 2^128.
 constexpr double soglia_infinito = 0x1.ffffffp127;
 
-}  // namespace
-
-prezzo_letto converti(const decimale& d) noexcept {
-    const float zero = d.negativo ? -0.0F : 0.0F;
-    if (d.tenute == 0) {
+// Rounds cifre * 10^esponente to single precision, through double precision.
+prezzo_letto converti(bool negativo, std::string_view cifre, std::int64_t esponente) noexcept {
+    const float zero = negativo ? -0.0F : 0.0F;
+    if (cifre.empty()) {
         return {esito_prezzo::valido, zero};
     }
-    std::array<char, decimale::cifre_significative + 8> testo{};
-    char* fine = std::copy_n(d.cifre.begin(), d.tenute, testo.begin());
+    std::array<char, 32> testo{};
+    char* fine = std::copy(cifre.begin(), cifre.end(), testo.begin());
     *fine++ = 'e';
-    const std::int64_t esponente = std::clamp(d.esponente, esponente_minimo, esponente_massimo);
+    esponente = std::clamp(esponente, -esponente_convertibile, esponente_convertibile);
     fine = std::to_chars(fine, testo.data() + testo.size(), esponente).ptr;
 
     double valore = 0;
@@ -47,7 +42,7 @@ prezzo_letto converti(const decimale& d) noexcept {
     if (errore == std::errc::result_out_of_range) {
         // Out of double range: the magnitude of the leading digit tells
         // overflow from underflow.
-        if (esponente + d.tenute > 0) {
+        if (esponente + static_cast<std::int64_t>(cifre.size()) > 0) {
             return {esito_prezzo::fuori_intervallo, zero};
         }
         return {esito_prezzo::valido, zero};
@@ -56,23 +51,22 @@ prezzo_letto converti(const decimale& d) noexcept {
         return {esito_prezzo::fuori_intervallo, zero};
     }
     const auto singola = static_cast<float>(valore);
-    return {esito_prezzo::valido, d.negativo ? -singola : singola};
+    return {esito_prezzo::valido, negativo ? -singola : singola};
 }
 
-void scansione_prezzo::tieni(char c) noexcept {
-    d_.cifre[static_cast<std::size_t>(d_.tenute)] = c;
-    ++d_.tenute;
-}
+}  // namespace
+
+void scansione_prezzo::tieni(char c) noexcept { cifre_[tenute_++] = c; }
 
 void scansione_prezzo::scala(std::int64_t n) noexcept {
-    d_.esponente = std::clamp(d_.esponente + n, -limite_scala, limite_scala);
+    scala_ = std::clamp(scala_ + n, -limite_esponente, limite_esponente);
 }
 
 const char* scansione_prezzo::cifre_intere(const char* p, const char* fine) noexcept {
-    if (d_.tenute == 0) {
+    if (tenute_ == 0) {
         p = salta_zeri(p, fine);  // leading zeros do not count
     }
-    while (p != fine && cifra(*p) && d_.tenute < decimale::cifre_significative) {
+    while (p != fine && cifra(*p) && tenute_ < cifre_significative) {
         tieni(*p++);
     }
     // Integer digits past the seventeenth only scale the value.
@@ -82,13 +76,13 @@ const char* scansione_prezzo::cifre_intere(const char* p, const char* fine) noex
 }
 
 const char* scansione_prezzo::cifre_decimali(const char* p, const char* fine) noexcept {
-    if (d_.tenute == 0) {
+    if (tenute_ == 0) {
         // Leading zeros after the point do not count, but they shift the point.
         const char* zeri = salta_zeri(p, fine);
         scala(-(zeri - p));
         p = zeri;
     }
-    while (p != fine && cifra(*p) && d_.tenute < decimale::cifre_significative) {
+    while (p != fine && cifra(*p) && tenute_ < cifre_significative) {
         tieni(*p++);
         scala(-1);
     }
@@ -111,7 +105,7 @@ const char* scansione_prezzo::avanza(const char* p, const char* fine) noexcept {
         switch (fase_) {
         case fase::inizio:
             if (c == '+' || c == '-') {
-                d_.negativo = c == '-';
+                negativo_ = c == '-';
                 fase_ = fase::dopo_segno;
                 ++p;
                 break;
@@ -178,7 +172,7 @@ const char* scansione_prezzo::avanza(const char* p, const char* fine) noexcept {
     return p;
 }
 
-void scansione_prezzo::chiudi() noexcept {
+prezzo_letto scansione_prezzo::chiudi() noexcept {
     switch (fase_) {
     case fase::intera:
     case fase::esponente_cifre:
@@ -194,28 +188,18 @@ void scansione_prezzo::chiudi() noexcept {
         fase_ = fase::non_numero;
         break;
     }
-}
-
-prezzo_letto scansione_prezzo::risultato() const noexcept {
-    decimale d = d_;
     if (fase_ != fase::numero) {
-        // The value of the digits before the failure, as a console stream
-        // leaves it: 0 without digits, whatever the sign, and the exponent
-        // marker without digits adds nothing.
-        return {esito_prezzo::non_numero, cifra_vista_ ? converti(d).valore : 0.0F};
+        return {esito_prezzo::non_numero, 0.0F};
     }
-    d.esponente += esponente_negativo_ ? -esponente_scritto_ : esponente_scritto_;
-    return converti(d);
+    const std::int64_t esponente = scala_ + (esponente_negativo_ ? -esponente_scritto_ : esponente_scritto_);
+    return converti(negativo_, std::string_view(cifre_.data(), tenute_), esponente);
 }
 
 prezzo_scandito scandisci_prezzo(std::string_view testo) noexcept {
     scansione_prezzo scansione;
     const char* inizio = testo.data();
     const char* fine = scansione.avanza(inizio, inizio + testo.size());
-    if (!scansione.conclusa()) {
-        scansione.chiudi();
-    }
-    return {scansione.risultato(), static_cast<std::size_t>(fine - inizio)};
+    return {scansione.chiudi(), static_cast<std::size_t>(fine - inizio)};
 }
 
 numero_scritto::numero_scritto(float valore) noexcept {

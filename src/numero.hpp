@@ -23,37 +23,22 @@ enum class esito_prezzo {
 
 struct prezzo_letto {
     esito_prezzo esito;
-    // The value read. For a text that is not a number it is the value of the
-    // digits before the failure: 0 with no digit, 5 for "5e".
-    float valore;
+    float valore;  // meaningful when esito is valido
 };
-
-// The decimal form kept from a scanned number: value = cifre * 10^esponente.
-struct decimale {
-    static constexpr int cifre_significative = 17;
-    bool negativo = false;
-    int tenute = 0;  // significant digits kept, leading zeros excluded
-    std::array<char, cifre_significative> cifre{};
-    std::int64_t esponente = 0;
-};
-
-// Rounds a scanned decimal to single precision.
-prezzo_letto converti(const decimale& d) noexcept;
 
 class scansione_prezzo {
 public:
     // Takes the bytes of [p, fine) that continue the number and returns the
     // first byte it did not take. It returns fine when the number may go on
-    // in the next piece of input; then call avanza again, or chiudi at the
-    // end of input.
+    // in the next piece of input; then call avanza again, or chiudi.
     const char* avanza(const char* p, const char* fine) noexcept;
-    void chiudi() noexcept;
 
-    // True once the number has ended: a byte that does not fit, or chiudi.
+    // True once a byte that does not fit has ended the number.
     [[nodiscard]] bool conclusa() const noexcept { return fase_ == fase::numero || fase_ == fase::non_numero; }
 
-    // The price read; meaningful once conclusa() holds.
-    [[nodiscard]] prezzo_letto risultato() const noexcept;
+    // The price read. Called before the number has ended, it ends it there,
+    // as the end of input does.
+    [[nodiscard]] prezzo_letto chiudi() noexcept;
 
 private:
     enum class fase : std::uint8_t {
@@ -67,6 +52,7 @@ private:
         numero,
         non_numero,
     };
+    static constexpr std::size_t cifre_significative = 17;
 
     const char* cifre_intere(const char* p, const char* fine) noexcept;
     const char* cifre_decimali(const char* p, const char* fine) noexcept;
@@ -75,10 +61,15 @@ private:
     void scala(std::int64_t n) noexcept;
 
     fase fase_ = fase::inizio;
+    bool negativo_ = false;
     bool cifra_vista_ = false;
     bool esponente_negativo_ = false;
+    // The number is cifre_ (tenute_ significant digits, leading zeros
+    // excluded) times 10 to the power scala_ plus the exponent as written.
+    std::size_t tenute_ = 0;
+    std::array<char, cifre_significative> cifre_{};
+    std::int64_t scala_ = 0;
     std::int64_t esponente_scritto_ = 0;
-    decimale d_;
 };
 
 // Scans a price at the start of a text that holds the whole of it.

@@ -1,14 +1,12 @@
 // A word as typed: a product name, or the name to look up. It has no length
-// limit, so it is held in a growing block of its own.
-//
-// A name of many megabytes lands in memory that the system has never handed
-// out before, and touching such memory a page at a time costs more than
-// reading the bytes. On Linux, large blocks are therefore mapped directly,
-// marked for transparent huge pages, and grown in place by remapping, so
-// that each byte of a name is touched once, with no copy on growth. Growth
+// limit. A short word lives in a first block inside the word itself, so a
+// typical run needs no heap; a longer one moves to a block of the C
+// allocator that grows by doubling with realloc, which for large blocks the
+// C library grows by remapping pages rather than copying them. Growth
 // failure throws std::bad_alloc.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -17,7 +15,7 @@ namespace spesa {
 class parola {
 public:
     parola() noexcept = default;
-    explicit parola(std::string_view testo) { assign(testo); }
+    explicit parola(std::string_view testo) { append(testo); }
     parola(const parola&) = delete;
     parola& operator=(const parola&) = delete;
     parola(parola&& altra) noexcept;
@@ -25,25 +23,30 @@ public:
     ~parola();
 
     void clear() noexcept { lunghezza_ = 0; }
-    void append(const char* inizio, const char* fine);
+    void append(std::string_view pezzo);
     void assign(std::string_view testo) {
         clear();
-        append(testo.data(), testo.data() + testo.size());
+        append(testo);
     }
 
     [[nodiscard]] std::size_t size() const noexcept { return lunghezza_; }
-    [[nodiscard]] std::string_view vista() const noexcept { return {dati_, lunghezza_}; }
+    [[nodiscard]] std::string_view vista() const noexcept { return {dati(), lunghezza_}; }
     // Implicit, so that a word compares and searches as the text it holds.
     operator std::string_view() const noexcept { return vista(); }
 
     friend bool operator==(const parola& a, std::string_view b) noexcept { return a.vista() == b; }
 
 private:
+    static constexpr std::size_t capienza_interna = 32;
+
+    [[nodiscard]] const char* dati() const noexcept { return esterno_ != nullptr ? esterno_ : interno_.data(); }
+    char* dati() noexcept { return esterno_ != nullptr ? esterno_ : interno_.data(); }
     void cresci(std::size_t almeno);
 
-    char* dati_ = nullptr;
+    char* esterno_ = nullptr;  // the block of the allocator, once the word outgrows interno_
     std::size_t lunghezza_ = 0;
-    std::size_t capienza_ = 0;
+    std::size_t capienza_ = capienza_interna;
+    std::array<char, capienza_interna> interno_;  // no need to clear: only filled bytes are read
 };
 
 }  // namespace spesa

@@ -1,30 +1,13 @@
 #include "pausa.hpp"
 
+#include "descrittore.hpp"
+#include "messaggi.hpp"
+
 #include <cerrno>
-#include <string_view>
 #include <termios.h>
 #include <unistd.h>
 
 namespace spesa {
-namespace {
-
-constexpr std::string_view invito = "Premere un tasto per continuare . . . ";
-
-void scrivi_errori(std::string_view testo) noexcept {
-    // Best effort: a pause that cannot show its line still waits for a key.
-    while (!testo.empty()) {
-        const auto n = ::write(STDERR_FILENO, testo.data(), testo.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        testo.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-}  // namespace
 
 void pausa() noexcept {
     termios com_era{};
@@ -40,14 +23,15 @@ void pausa() noexcept {
     grezzo.c_cc[VMIN] = 1;
     grezzo.c_cc[VTIME] = 0;
 
-    scrivi_errori(invito);
+    // Best effort: a pause that cannot show its line still waits for a key.
+    static_cast<void>(scrivi_tutto(canale::errori, messaggi::pausa));
     if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &grezzo) == 0) {
         char tasto = 0;
         while (::read(STDIN_FILENO, &tasto, 1) < 0 && errno == EINTR) {
         }
         static_cast<void>(::tcsetattr(STDIN_FILENO, TCSANOW, &com_era));
     }
-    scrivi_errori("\n");
+    static_cast<void>(scrivi_tutto(canale::errori, "\n"));
 }
 
 }  // namespace spesa

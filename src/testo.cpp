@@ -18,8 +18,10 @@ blocco carica(const char* p) noexcept {
     return b;
 }
 
-// High bit of each byte set where the byte is white space. Every sum below
-// stays inside its own byte, so no carry leaks from one byte to the next.
+// High bit of each byte set where the byte is white space: a blank, or a
+// byte from 9 to 13, tested with the "byte between m and n" sums of Sean
+// Eron Anderson's Bit Twiddling Hacks. Every sum below stays inside its own
+// byte, so no carry leaks from one byte to the next.
 constexpr blocco maschera_spazi(blocco x) noexcept {
     const blocco m7 = x & bassi7;
     const blocco diverso_da_blank = (((x ^ ripeti(' ')) & bassi7) + bassi7) | (x ^ ripeti(' '));
@@ -29,7 +31,8 @@ constexpr blocco maschera_spazi(blocco x) noexcept {
     return (controllo | ~diverso_da_blank) & alti;
 }
 
-// True when all eight bytes are decimal digits.
+// True when all eight bytes are decimal digits. Credit: Daniel Lemire's
+// is_made_of_eight_digits_fast, as in fast_float and simdjson.
 constexpr bool tutte_cifre(blocco x) noexcept {
     return ((x & ripeti(0xF0)) | (((x + ripeti(0x06)) & ripeti(0xF0)) >> 4U)) == ripeti(0x33);
 }

@@ -2,8 +2,10 @@
 //
 // White space is exactly the bytes 9 to 13 and 32, whatever the locale says;
 // every byte above 127 is an ordinary character. The scans look at eight
-// bytes at a time with plain 64-bit arithmetic, so that gigabytes of blanks
-// or millions of digits cost a fraction of a cycle per byte on any platform.
+// bytes at a time with plain 64-bit arithmetic, on any platform. Measured by
+// `bench_numero --benchmark_filter=salta_spazi` (1 MiB of " \t \n") on
+// 2026-12-16, on a shared two-core AMD EPYC at 2.1 GHz: 5.1 GiB/s, about
+// 0.4 cycles a byte. Worth measuring again when the scans change.
 #pragma once
 
 namespace spesa {

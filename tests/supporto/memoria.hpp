@@ -19,13 +19,10 @@ public:
 
     letti leggi(char* dove, std::size_t spazio) noexcept override {
         ++letture;
-        if (dati_.empty()) {
-            return {errore_alla_fine_ ? esito::errore : esito::fine, 0};
-        }
         const std::size_t n = std::min({spazio, pezzo_, dati_.size()});
         std::copy_n(dati_.data(), n, dove);
         dati_.remove_prefix(n);
-        return {esito::dati, n};
+        return {n, n == 0 && errore_alla_fine_};
     }
 
     std::size_t letture = 0;
@@ -42,7 +39,6 @@ public:
     explicit destinazione_memoria(std::size_t capienza = SIZE_MAX) : capienza_(capienza) {}
 
     bool scrivi(const char* dati, std::size_t n) noexcept override {
-        ++scritture;
         if (n > capienza_ - testo.size()) {
             return false;
         }
@@ -51,7 +47,6 @@ public:
     }
 
     std::string testo;
-    std::size_t scritture = 0;
 
 private:
     std::size_t capienza_;

@@ -1,42 +1,61 @@
 #include "dialogo.hpp"
 
 #include "memoria.hpp"
+#include "testi.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace spesa {
 namespace {
 
-// The dialogue's texts, spelt out here rather than taken from the program,
-// so that a changed byte in a message fails these tests.
-const std::string P = "Indica il prodotto:  ";
-const std::string Z = "Indica il prezzo  di quel prodotto:  ";
-const std::string C = "Dai il prodotto di cui vuoi il prezzo:  ";
-const std::string N = "Prodotto richiesto non trovato.\n\n";
-std::string T(const std::string& totale) { return "Il totale della spesa e':  " + totale + "\n\n"; }
-std::string R(const std::string& prezzo) { return "Il prezzo del prodotto e':  " + prezzo + "\n\n"; }
+// The reader points into its own block, so it can be neither copied nor
+// moved.
+static_assert(!std::is_copy_constructible_v<ingresso> && !std::is_copy_assignable_v<ingresso> &&
+              !std::is_move_constructible_v<ingresso> && !std::is_move_assignable_v<ingresso>);
+
+using prova::C;
+using prova::N;
+using prova::P;
+using prova::R;
+using prova::T;
+using prova::Z;
 
 struct corsa {
     std::string out;
     std::string err;
     bool errore_lettura;
     bool errore_scrittura;
+    bool finita;  // the whole input was read
 };
 
-corsa esegui(std::string_view dati, std::size_t pezzo = SIZE_MAX) {
-    prova::sorgente_memoria da(dati, pezzo);
-    prova::destinazione_memoria schermo;
+// One run of the dialogue from da to schermo, its notices kept in memory.
+corsa esegui_su(sorgente& da, destinazione& schermo) {
     prova::destinazione_memoria diagnostica;
     ingresso in(da);
+    bool errore_scrittura = false;
     {
         uscita out(schermo);
         uscita avvisi(diagnostica);
         dialogo(in, out, avvisi);
-        return {schermo.testo, diagnostica.testo, in.errore(), out.errore()};
+        out.svuota();
+        errore_scrittura = out.errore();
     }
+    return {"", diagnostica.testo, in.errore(), errore_scrittura, in.finita()};
+}
+
+// One run on bytes in memory, handed over in pieces of pezzo bytes, to an
+// output that takes capienza bytes; the input may end by a read error.
+corsa esegui(std::string_view dati, std::size_t pezzo = SIZE_MAX, std::size_t capienza = SIZE_MAX,
+             bool errore_alla_fine = false) {
+    prova::sorgente_memoria da(dati, pezzo, errore_alla_fine);
+    prova::destinazione_memoria schermo(capienza);
+    corsa r = esegui_su(da, schermo);
+    r.out = schermo.testo;
+    return r;
 }
 
 std::size_t righe(const std::string& testo) { return static_cast<std::size_t>(std::count(testo.begin(), testo.end(), '\n')); }
@@ -131,9 +150,8 @@ TEST(dialogo, ogni_caso_in_qualunque_pezzatura) {
 }
 
 TEST(dialogo, avvisi_in_italiano_su_una_riga) {
-    EXPECT_EQ(esegui("a x\n1 * a").err, "Prezzo non valido: scrivi un numero, come 1.5\n");
-    EXPECT_EQ(esegui(dieci_prodotti() + "extra").err,
-              "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n");
+    EXPECT_EQ(esegui("a x\n1 * a").err, prova::avviso_prezzo);
+    EXPECT_EQ(esegui(dieci_prodotti() + "extra").err, prova::avviso_lista_piena);
 }
 
 // Every prompt is on screen before each read, and every line end is handed
@@ -155,11 +173,11 @@ TEST(dialogo, svuota_prima_di_ogni_lettura_e_dopo_ogni_a_capo) {
         letti leggi(char* dove, std::size_t /*spazio*/) noexcept override {
             fine_al_momento.push_back(schermo_.testo.substr(schermo_.testo.size() - std::min<std::size_t>(2, schermo_.testo.size())));
             if (dati_.empty()) {
-                return {esito::fine, 0};
+                return {0, false};
             }
             *dove = dati_.front();  // one byte at a time: a read inside every word
             dati_.remove_prefix(1);
-            return {esito::dati, 1};
+            return {1, false};
         }
         std::vector<std::string> fine_al_momento;
 
@@ -169,14 +187,8 @@ TEST(dialogo, svuota_prima_di_ogni_lettura_e_dopo_ogni_a_capo) {
     };
 
     registro schermo;
-    prova::destinazione_memoria diagnostica;
     osservata da("latte 1.5\npane 2 * pane", schermo);
-    ingresso in(da);
-    {
-        uscita out(schermo);
-        uscita avvisi(diagnostica);
-        dialogo(in, out, avvisi);
-    }
+    esegui_su(da, schermo);
     ASSERT_FALSE(da.fine_al_momento.empty());
     for (const std::string& f : da.fine_al_momento) {
         EXPECT_EQ(f, "  ");  // every prompt ends in two blanks
@@ -192,11 +204,7 @@ TEST(dialogo, legge_a_blocchi_grandi) {
     const std::string dati = std::string(1 << 20, ' ') + "*";
     prova::sorgente_memoria da(dati);
     prova::destinazione_memoria schermo;
-    prova::destinazione_memoria diagnostica;
-    ingresso in(da);
-    uscita out(schermo);
-    uscita avvisi(diagnostica);
-    dialogo(in, out, avvisi);
+    esegui_su(da, schermo);
     EXPECT_LE(da.letture, (dati.size() >> 16U) + 3);
 }
 
@@ -207,36 +215,19 @@ TEST(dialogo, scrittura_fallita_a_ogni_byte) {
     const std::string dati = "latte 1.5\npane 2\n*\npane";  // the lookup reads to the end
     const std::string intero = esegui(dati).out;
     for (std::size_t capienza = 0; capienza <= intero.size(); ++capienza) {
-        prova::sorgente_memoria da(dati);
-        prova::destinazione_memoria schermo(capienza);
-        prova::destinazione_memoria diagnostica;
-        ingresso in(da);
-        bool errore = false;
-        {
-            uscita out(schermo);
-            uscita avvisi(diagnostica);
-            dialogo(in, out, avvisi);
-            out.svuota();
-            errore = out.errore();
-        }
-        EXPECT_EQ(errore, capienza < intero.size()) << capienza;
-        EXPECT_TRUE(intero.starts_with(schermo.testo)) << capienza;
-        EXPECT_TRUE(in.finita()) << "the whole input is still read, capacity " << capienza;
+        const corsa r = esegui(dati, SIZE_MAX, capienza);
+        EXPECT_EQ(r.errore_scrittura, capienza < intero.size()) << capienza;
+        EXPECT_TRUE(intero.starts_with(r.out)) << capienza;
+        EXPECT_TRUE(r.finita) << "the whole input is still read, capacity " << capienza;
     }
 }
 
 TEST(dialogo, errore_di_lettura_come_fine_ma_ricordato) {
     prova::sorgente_memoria da("a 1 b", SIZE_MAX, true);
     prova::destinazione_memoria schermo;
-    prova::destinazione_memoria diagnostica;
-    ingresso in(da);
-    {
-        uscita out(schermo);
-        uscita avvisi(diagnostica);
-        dialogo(in, out, avvisi);
-    }
+    const corsa r = esegui_su(da, schermo);
     EXPECT_EQ(schermo.testo, P + Z + P + Z + T("1") + C + N);
-    EXPECT_TRUE(in.errore());
+    EXPECT_TRUE(r.errore_lettura);
     EXPECT_EQ(da.letture, 2U) << "no read after the error";
 }
 

@@ -12,11 +12,11 @@ namespace {
 lista con(const std::vector<std::pair<std::string, float>>& voci) {
     lista l;
     for (const auto& [nome, prezzo] : voci) {
-        prodotto* slot = l.libero();
-        EXPECT_NE(slot, nullptr);
-        slot->nome.assign(nome);
-        slot->prezzo = prezzo;
-        l.aggiungi();
+        EXPECT_FALSE(l.piena());
+        prodotto& slot = l.libero();
+        slot.nome.assign(nome);
+        slot.prezzo = prezzo;
+        l.occupa();
     }
     return l;
 }
@@ -25,8 +25,8 @@ std::vector<float> trovati(const lista& l, std::string_view cercato, bool& trova
     std::vector<float> prezzi;
     // The name arrives in two pieces, as the reader may hand it over.
     lista::ricerca r(l);
-    r.aggiungi(cercato.substr(0, cercato.size() / 2));
-    r.aggiungi(cercato.substr(cercato.size() / 2));
+    r.confronta(cercato.substr(0, cercato.size() / 2));
+    r.confronta(cercato.substr(cercato.size() / 2));
     trovato = r.per_ogni_uguale([&prezzi](const prodotto& p) { prezzi.push_back(p.prezzo); });
     return prezzi;
 }
@@ -76,15 +76,14 @@ TEST(lista, la_ricerca_trova_ogni_voce_uguale_byte_per_byte_in_ordine) {
 
 TEST(lista, dieci_posti_e_non_uno_di_piu) {
     lista l;
-    for (int i = 0; i < lista::capienza; ++i) {
-        prodotto* slot = l.libero();
-        ASSERT_NE(slot, nullptr);
-        slot->nome.assign(std::to_string(i));
-        slot->prezzo = 1.0F;
-        l.aggiungi();
+    for (std::size_t i = 0; i < lista::capienza; ++i) {
+        ASSERT_FALSE(l.piena());
+        prodotto& slot = l.libero();
+        slot.nome.assign(std::to_string(i));
+        slot.prezzo = 1.0F;
+        l.occupa();
     }
-    EXPECT_EQ(l.libero(), nullptr);
-    l.aggiungi();
+    EXPECT_TRUE(l.piena());
     EXPECT_EQ(l.conta(), 10);
     EXPECT_EQ(l.totale(), 10.0F);
 }

@@ -1,5 +1,7 @@
 #include "numero.hpp"
 
+#include "scansione.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,7 +54,8 @@ std::vector<caso_prezzo> casi_prezzo() {
         {"-0", valido, -0.0F, 2},
         {"0.000", valido, 0.0F, 5},
         {"007", valido, 7.0F, 3},
-        // Not numbers: the value is that of the digits before the failure.
+        // Not numbers, and how far the scan goes before it fails. A value is
+        // kept only for a valid number: no other is ever used.
         {"abc", non_numero, 0.0F, 0},
         {"-", non_numero, 0.0F, 1},
         {"+-1", non_numero, 0.0F, 1},
@@ -60,11 +63,11 @@ std::vector<caso_prezzo> casi_prezzo() {
         {"-.x", non_numero, 0.0F, 2},
         {".e5", non_numero, 0.0F, 1},
         {"e5", non_numero, 0.0F, 0},
-        {"5e", non_numero, 5.0F, 2},
-        {"5e+", non_numero, 5.0F, 3},
-        {"2.5E-x", non_numero, 2.5F, 5},
-        {"-5e", non_numero, -5.0F, 3},
-        {"-0E", non_numero, -0.0F, 3},
+        {"5e", non_numero, 0.0F, 2},
+        {"5e+", non_numero, 0.0F, 3},
+        {"2.5E-x", non_numero, 0.0F, 5},
+        {"-5e", non_numero, 0.0F, 3},
+        {"-0E", non_numero, 0.0F, 3},
         {"inf", non_numero, 0.0F, 0},
         {"nan", non_numero, 0.0F, 0},
         {",5", non_numero, 0.0F, 0},
@@ -108,7 +111,7 @@ TEST_P(prezzo, si_legge_dal_testo_intero) {
     const prezzo_scandito letto = scandisci_prezzo(c.testo);
     EXPECT_EQ(letto.prezzo.esito, c.esito);
     EXPECT_EQ(letto.consumati, c.consumati);
-    if (c.esito != fuori) {
+    if (c.esito == valido) {
         EXPECT_TRUE(stessi_bit(letto.prezzo.valore, c.valore)) << letto.prezzo.valore << " != " << c.valore;
     }
 }
@@ -131,19 +134,12 @@ TEST_P(prezzo, non_dipende_da_come_arriva_il_testo) {
         if (taglio > n) {
             continue;
         }
-        scansione_prezzo s;
-        const char* inizio = c.testo.data();
-        const char* fine = inizio + c.testo.size();
-        const char* p = s.avanza(inizio, inizio + taglio);
-        if (!s.conclusa()) {
-            p = s.avanza(p, fine);
+        const prezzo_scandito a_pezzi = prova::prezzo_in_due_pezzi(c.testo, taglio);
+        EXPECT_EQ(a_pezzi.consumati, intero.consumati) << "cut at " << taglio;
+        EXPECT_EQ(a_pezzi.prezzo.esito, intero.prezzo.esito) << "cut at " << taglio;
+        if (intero.prezzo.esito == valido) {
+            EXPECT_TRUE(stessi_bit(a_pezzi.prezzo.valore, intero.prezzo.valore)) << "cut at " << taglio;
         }
-        if (!s.conclusa()) {
-            s.chiudi();
-        }
-        EXPECT_EQ(static_cast<std::size_t>(p - inizio), intero.consumati) << "cut at " << taglio;
-        EXPECT_EQ(s.risultato().esito, intero.prezzo.esito) << "cut at " << taglio;
-        EXPECT_TRUE(stessi_bit(s.risultato().valore, intero.prezzo.valore)) << "cut at " << taglio;
     }
 }
 

@@ -1,0 +1,27 @@
+// The dialogue's texts as the user sees them, spelt out here for the tests
+// and fuzzers rather than taken from the program, so that a changed byte in
+// a message fails them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace spesa::prova {
+
+inline const std::string P = "Indica il prodotto:  ";
+inline const std::string Z = "Indica il prezzo  di quel prodotto:  ";
+inline const std::string C = "Dai il prodotto di cui vuoi il prezzo:  ";
+inline const std::string N = "Prodotto richiesto non trovato.\n\n";
+// The labels before the total and before a price found; each number is
+// followed by two line ends.
+inline const std::string etichetta_totale = "Il totale della spesa e':  ";
+inline const std::string etichetta_prezzo = "Il prezzo del prodotto e':  ";
+inline std::string T(std::string_view totale) { return etichetta_totale + std::string(totale) + "\n\n"; }
+inline std::string R(std::string_view prezzo) { return etichetta_prezzo + std::string(prezzo) + "\n\n"; }
+
+// The notices on standard error, a line each.
+inline const std::string avviso_prezzo = "Prezzo non valido: scrivi un numero, come 1.5\n";
+inline const std::string avviso_lista_piena =
+    "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n";
+
+}  // namespace spesa::prova
