@@ -19,6 +19,17 @@ void riga(uscita& out, std::string_view testo) noexcept {
     out.a_capo();
 }
 
+// A valid price followed at once by a comma and a digit was most likely
+// typed the Italian way: one line tells the user what was read. The comma
+// and what follows it stay in the input, as for any other byte.
+void avvisa_se_virgola(ingresso& in, uscita& avvisi, float prezzo) noexcept {
+    if (in.segue_virgola_e_cifra()) {
+        avvisi.scrivi(messaggi::virgola_prima);
+        avvisi.scrivi(prezzo);
+        riga(avvisi, messaggi::virgola_dopo);
+    }
+}
+
 // Asks for a price until one is valid; false when the input ends first.
 // A text that is not a number, or one beyond single precision, gets a
 // notice, and the rest of its line is dropped before the price is asked
@@ -32,6 +43,7 @@ bool leggi_prezzo(ingresso& in, uscita& out, uscita& avvisi, float& prezzo) {
         }
         if (letto->esito == esito_prezzo::valido) {
             prezzo = letto->valore;
+            avvisa_se_virgola(in, avvisi, prezzo);
             return true;
         }
         riga(avvisi, messaggi::prezzo_non_valido);

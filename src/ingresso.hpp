@@ -53,8 +53,14 @@ public:
     // a price begins.
     std::optional<prezzo_letto> leggi_prezzo() noexcept;
 
-    // Drops the input up to and including the next line feed, or to the end
-    // of input.
+    // True when the input goes on with a comma and a digit, as after a price
+    // typed the Italian way (3,50). Nothing is taken from the input. It
+    // reads more only when a comma is the last byte read so far, which a
+    // terminal, giving whole lines, never leaves.
+    [[nodiscard]] bool segue_virgola_e_cifra() noexcept;
+
+    // Drops the input up to and including the next line feed or carriage
+    // return, or to the end of input.
     void scarta_riga() noexcept;
 
     // True once the input has ended or failed.
@@ -65,6 +71,9 @@ public:
 private:
     // Refills the buffer when it is empty; false when there is nothing more.
     bool disponibile() noexcept;
+    // Moves the bytes not yet taken to the start of the block and reads more
+    // after them; false when the input has ended.
+    bool leggi_dopo_il_resto() noexcept;
     // Skips white space across blocks; false when the input ends first.
     bool oltre_gli_spazi() noexcept;
     [[nodiscard]] const char* fine_di_parola() const noexcept;

@@ -44,9 +44,9 @@ int esegui() noexcept {
     if (in.errore()) {
         avvisa(spesa::messaggi::errore_lettura);
     }
-    if (!memoria_esaurita) {
-        spesa::pausa();
-    }
+    // The pause comes on every way out, so that the notices can be read
+    // before a console window closes.
+    spesa::pausa();
     return stato;
 }
 

@@ -116,9 +116,12 @@ tabella() {
     caso prezzi_non_validi 0 8 \
         'latte intero\n-\n.\n5e 7\ninf\n1e39\n3.5e38\n+.e1\n2\n*\nlatte\n' \
         "$P$Z$Z$Z$Z$Z$Z$Z$Z$Z$P${T}2\n\n$C${R}2\n\n"
-    caso resto_della_riga_dopo_il_prezzo 0 0 \
+    caso resto_della_riga_dopo_il_prezzo 0 1 \
         'a\n3,50\n12abc\n0\n*\n,50\n' \
         "$(volte 3 "$P$Z")$P${T}15\n\n$C${R}12\n\n"
+    caso solo_ritorni_a_capo 0 1 \
+        'a\rx\r2\r*\ra\r' \
+        "$P$Z$Z$P${T}2\n\n$C${R}2\n\n"
     caso stesso_nome_due_volte 0 0 \
         'pane 1\nlatte 2\npane 3\n*\npane' \
         "$(volte 3 "$P$Z")$P${T}6\n\n$C${R}1\n\n${R}3\n\n"

@@ -21,6 +21,10 @@ inline std::string R(std::string_view prezzo) { return etichetta_prezzo + std::s
 
 // The notices on standard error, a line each.
 inline const std::string avviso_prezzo = "Prezzo non valido: scrivi un numero, come 1.5\n";
+inline std::string avviso_virgola(std::string_view letto) {
+    return "Nota: la virgola non separa i decimali, quindi il prezzo letto e' " + std::string(letto) +
+           "; per i decimali usa il punto, come in 3.50\n";
+}
 inline const std::string avviso_lista_piena =
     "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n";
 

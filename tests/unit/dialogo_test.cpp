@@ -92,7 +92,10 @@ const std::vector<caso>& casi() {
         {"two asterisks are a name", "**\n1\n*\n**\n", P + Z + P + T("1") + C + R("1"), 0},
         {"asterisk with more bytes is a name", "*a 1 a* 2 * *a", P + Z + P + Z + P + T("3") + C + R("1"), 0},
         {"name and price on one line", "latte 1.5\n*\nlatte\n", P + Z + P + T("1.5") + C + R("1.5"), 0},
-        {"comma ends the price", "a\n3,50\n1\n*\n,50\n", P + Z + P + Z + P + T("4") + C + R("1"), 0},
+        // A comma and a digit after a price get a hint, and still end it.
+        {"comma ends the price", "a\n3,50\n1\n*\n,50\n", P + Z + P + Z + P + T("4") + C + R("1"), 1},
+        {"comma and no digit", "a 3, 1 b 2,x 4 * a", P + Z + P + Z + P + Z + P + Z + P + T("10") + C + R("3"), 0},
+        {"comma at the end of input", "a 3,", P + Z + P + Z + T("3") + C + N, 0},
         {"letters end the price", "a\n12abc\n2\n*\nabc\n", P + Z + P + Z + P + T("14") + C + R("2"), 0},
         {"same name twice", "x 1 y 2 x 3 * x", P + Z + P + Z + P + Z + P + T("6") + C + R("1") + R("3"), 0},
         {"case counts", "Pane 1 * pane", P + Z + P + T("1") + C + N, 0},
@@ -122,6 +125,9 @@ const std::vector<caso>& casi() {
         {"prices not valid one after another", "a\n-\n.\ninf\nnan\n1e39\n3.5e38\n+\n4\n*\na",
          P + Z + Z + Z + Z + Z + Z + Z + Z + P + T("4") + C + R("4"), 7},
         {"price not valid at end of input", "a x", P + Z + Z + T("0") + C + N, 1},
+        // The rest of the line ends at a carriage return too.
+        {"carriage returns alone end lines", "a\rx\r2\r*\ra\r", P + Z + Z + P + T("2") + C + R("2"), 1},
+        {"carriage return and line feed", "a\r\nx y\r\n2\r\n*\r\na\r\n", P + Z + Z + P + T("2") + C + R("2"), 1},
         // End of input before the terminator ends the list.
         {"empty input", "", P + T("0") + C + N, 0},
         {"only blanks", " \n\t\n", P + T("0") + C + N, 0},
@@ -151,6 +157,8 @@ TEST(dialogo, ogni_caso_in_qualunque_pezzatura) {
 
 TEST(dialogo, avvisi_in_italiano_su_una_riga) {
     EXPECT_EQ(esegui("a x\n1 * a").err, prova::avviso_prezzo);
+    EXPECT_EQ(esegui("a 1,5 2 * a").err, prova::avviso_virgola("1"));
+    EXPECT_EQ(esegui("a -12.5e1,0 2 * a", 1).err, prova::avviso_virgola("-125"));
     EXPECT_EQ(esegui(dieci_prodotti() + "extra").err, prova::avviso_lista_piena);
 }
 

@@ -1,0 +1,452 @@
+#!/usr/bin/env python3
+"""Runs spesa on a pseudo-terminal as a person would.
+
+    terminale.py --elenco          prints the name of every case
+    terminale.py PROGRAM CASE      runs one case; exit 0 passed, 77 skipped
+
+Each answer is typed only once its prompt has shown. The program runs as a
+job of its own in the foreground of the terminal, under a small session
+leader that plays the shell: it waits for the job, stopped or ended, and
+tells the driver. In every case the terminal's settings after the run must
+be those before it (tcgetattr, every field).
+
+SPESA_SENZA_ULIMIT set skips the case that needs a memory limit (sanitizers
+need far more address space). SPESA_ESEGUI is a launcher put before the
+program (wine), for the cases that make sense under it.
+"""
+import fcntl
+import os
+import re
+import resource
+import select
+import signal
+import struct
+import sys
+import termios
+import time
+import tty
+
+P = b"Indica il prodotto:  "
+Z = b"Indica il prezzo  di quel prodotto:  "
+C = b"Dai il prodotto di cui vuoi il prezzo:  "
+N = b"Prodotto richiesto non trovato."
+T = b"Il totale della spesa e':  "
+R = b"Il prezzo del prodotto e':  "
+PAUSA = b"Premere un tasto per continuare . . . "
+NOTIZIA_MEMORIA = b"spesa: memoria esaurita"
+ATTESA = 10.0  # seconds to wait for anything the program should do
+
+
+def testo_della_console(schermo):
+    """The text that Wine's console draws, without its escape sequences: it
+    writes blanks at the end of a line as a cursor move (ESC [ n C)."""
+    schermo = re.sub(rb"\x1b\[(\d*)C", lambda m: b" " * int(m.group(1) or 1), schermo)
+    return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07", b"", schermo)
+
+
+class Fallito(Exception):
+    pass
+
+
+def verifica(condizione, messaggio):
+    if not condizione:
+        raise Fallito(messaggio)
+
+
+class Sessione:
+    """One run of the program on a new pseudo-terminal."""
+
+    def __init__(self, argv, uscita=None, limite_memoria=None, non_canonico=False, console_wine=False):
+        self.master, self.slave = os.openpty()
+        if non_canonico:
+            # Raw, as a program that reads keys sets it: no line editing,
+            # echo or signal keys, and bytes pass as they are, fast.
+            tty.setraw(self.slave)
+        self.prima = termios.tcgetattr(self.slave)
+        self.schermo = b""  # everything the terminal showed
+        self.segni = {False: 0, True: 0}  # where the next wait starts looking, in the file and on the terminal
+        self.file_uscita = uscita
+        self.console_wine = console_wine
+        self.pid = None
+        self.stato = None  # the wait status once the program has ended
+        self.fermato = False
+        self.ripreso = False
+        notizie_r, notizie_w = os.pipe()
+        via_r, via_w = os.pipe()
+        leader = os.fork()
+        if leader == 0:
+            self._guida(argv, uscita, limite_memoria, notizie_w, via_r, via_w)
+        os.close(notizie_w)
+        os.close(via_r)
+        os.close(via_w)
+        self.leader = leader
+        self.notizie = notizie_r
+        self._resto_notizie = b""
+        os.set_blocking(self.master, False)
+        limite = time.monotonic() + ATTESA
+        while self.pid is None:
+            verifica(time.monotonic() < limite, "the program did not start")
+            self._pompa(0.1)
+
+    def _guida(self, argv, uscita, limite_memoria, notizie_w, via_r, via_w):
+        """The session leader: puts the program in the foreground and
+        reports what becomes of it. Never returns."""
+        try:
+            os.close(self.master)
+            os.setsid()
+            fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+            signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+            figlio = os.fork()
+            if figlio == 0:
+                os.setpgid(0, 0)
+                signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                os.close(via_w)
+                os.read(via_r, 1)  # in the foreground now
+                os.dup2(self.slave, 0)
+                os.dup2(os.open(uscita, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600) if uscita else self.slave, 1)
+                os.dup2(self.slave, 2)
+                resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+                if limite_memoria:
+                    resource.setrlimit(resource.RLIMIT_AS, (limite_memoria, limite_memoria))
+                os.execvp(argv[0], argv)
+            os.setpgid(figlio, figlio)
+            os.tcsetpgrp(self.slave, figlio)
+            os.write(via_w, b"!")
+            os.write(notizie_w, b"pid %d\n" % figlio)
+            while True:
+                _, stato = os.waitpid(figlio, os.WUNTRACED | os.WCONTINUED)
+                if os.WIFSTOPPED(stato):
+                    os.write(notizie_w, b"stopped\n")
+                elif os.WIFCONTINUED(stato):
+                    os.write(notizie_w, b"continued\n")
+                else:
+                    os.write(notizie_w, b"ended %d\n" % stato)
+                    break
+        finally:
+            os._exit(0)
+
+    def _pompa(self, secondi):
+        """Takes what the terminal shows and what the leader reports."""
+        pronti, _, _ = select.select([self.master, self.notizie], [], [], secondi)
+        if self.master in pronti:
+            try:
+                self.schermo += os.read(self.master, 65536)
+            except (BlockingIOError, OSError):
+                pass
+        if self.notizie in pronti:
+            self._resto_notizie += os.read(self.notizie, 4096)
+            *righe, self._resto_notizie = self._resto_notizie.split(b"\n")
+            for riga in righe:
+                parole = riga.split()
+                if parole[0] == b"pid":
+                    self.pid = int(parole[1])
+                elif parole[0] == b"stopped":
+                    self.fermato, self.ripreso = True, False
+                elif parole[0] == b"continued":
+                    self.fermato, self.ripreso = False, True
+                elif parole[0] == b"ended":
+                    self.stato = int(parole[1])
+
+    def visto(self, terminale=False):
+        """What the program has shown so far: the terminal, or its output file."""
+        if self.file_uscita and not terminale:
+            try:
+                with open(self.file_uscita, "rb") as f:
+                    return f.read()
+            except FileNotFoundError:
+                return b""
+        if self.console_wine:
+            return testo_della_console(self.schermo)
+        return self.schermo
+
+    def aspetta(self, testo, perche=None, terminale=False):
+        """Waits until testo shows after the last thing waited for: on the
+        terminal, or in the output file when there is one."""
+        limite = time.monotonic() + ATTESA
+        while True:
+            dove = self.visto(terminale).find(testo, self.segni[terminale])
+            if dove >= 0:
+                self.segni[terminale] = dove + len(testo)
+                return
+            verifica(time.monotonic() < limite and self.stato is None,
+                     "%s did not show; it showed %r" % (perche or testo, self.visto(terminale)[-300:]))
+            self._pompa(0.05)
+
+    def aspetta_che(self, condizione, perche):
+        limite = time.monotonic() + ATTESA
+        while not condizione():
+            verifica(time.monotonic() < limite, perche)
+            self._pompa(0.05)
+
+    def resta_in_attesa(self, secondi=0.5):
+        """The program is still running, and shows nothing new, after secondi."""
+        mostrato = len(self.schermo)
+        limite = time.monotonic() + secondi
+        while time.monotonic() < limite:
+            self._pompa(0.05)
+        verifica(self.stato is None, "the program ended instead of waiting")
+        return self.schermo[mostrato:]
+
+    def scrivi(self, testo):
+        os.write(self.master, testo)
+
+    def fine(self):
+        """Waits for the end; the wait status."""
+        self.aspetta_che(lambda: self.stato is not None, "the program did not end")
+        return self.stato
+
+    def impostazioni(self):
+        return termios.tcgetattr(self.slave)
+
+    def terminale_come_prima(self):
+        dopo = self.impostazioni()
+        nomi = ["iflag", "oflag", "cflag", "lflag", "ispeed", "ospeed", "cc"]
+        diversi = [n for n, a, b in zip(nomi, self.prima, dopo) if a != b]
+        verifica(not diversi, "terminal settings changed: %s" % ", ".join(diversi))
+
+    def chiudi(self):
+        if self.stato is None and self.pid:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        try:
+            os.waitpid(self.leader, 0)
+        except ChildProcessError:
+            pass
+        for fd in (self.master, self.slave, self.notizie):
+            os.close(fd)
+
+
+def programma():
+    lanciatore = os.environ.get("SPESA_ESEGUI", "").split()
+    return lanciatore + [sys.argv[1]]
+
+
+def finisce_bene(s, stato_atteso=0):
+    stato = s.fine()
+    verifica(os.WIFEXITED(stato) and os.WEXITSTATUS(stato) == stato_atteso,
+             "the run did not end with status %d (wait status %d)" % (stato_atteso, stato))
+    s.terminale_come_prima()
+
+
+def fino_alla_pausa(s):
+    """The example session, each answer typed after its prompt."""
+    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*"), (C, b"pane")]:
+        s.aspetta(prompt)
+        s.scrivi(risposta + b"\r")
+    s.aspetta(PAUSA, "the pause line", terminale=True)
+
+
+def tasto_alla_pausa(s):
+    """The pause waits; one key without Enter ends it, unechoed."""
+    verifica(s.resta_in_attesa(0.5) == b"", "something showed during the pause")
+    s.scrivi(b"q")
+    finisce_bene(s)
+    dopo_la_pausa = s.schermo[s.schermo.rfind(PAUSA) + len(PAUSA):]
+    verifica(b"q" not in dopo_la_pausa, "the key of the pause was echoed: %r" % dopo_la_pausa)
+
+
+def caso_sessione(s):
+    # Each answer is taken at Enter, not before.
+    s.aspetta(P)
+    s.scrivi(b"latte")
+    verifica(Z not in s.resta_in_attesa(0.3), "the answer was taken before Enter")
+    s.scrivi(b"\r")
+    for prompt, risposta in [(Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*"), (T + b"3.5\r\n\r\n" + C, b"pane")]:
+        s.aspetta(prompt)
+        s.scrivi(risposta + b"\r")
+    s.aspetta(R + b"2\r\n\r\n")
+    s.aspetta(PAUSA, "the pause line")
+    tasto_alla_pausa(s)
+
+
+def caso_tasti_prima_della_pausa(s):
+    for prompt, risposta in [(P, b"*")]:
+        s.aspetta(prompt)
+        s.scrivi(risposta + b"\r")
+    s.aspetta(C)
+    s.scrivi(b"pane\rzz")  # zz typed ahead, before the pause
+    s.aspetta(PAUSA, "the pause line")
+    tasto_alla_pausa(s)
+
+
+def caso_tasto_appena_compare_la_pausa(s):
+    fino_alla_pausa(s)
+    s.scrivi(b"q")  # at once: the terminal is already in the pause's mode
+    finisce_bene(s)
+
+
+def caso_ctrl_d_al_prodotto(s):
+    s.aspetta(P)
+    s.scrivi(b"latte 1\r")
+    s.aspetta(P)
+    s.scrivi(b"\x04")
+    s.aspetta(T + b"1\r\n\r\n")
+    s.aspetta(C)
+    s.aspetta(N)
+    s.aspetta(PAUSA, "the pause line")
+    tasto_alla_pausa(s)
+
+
+def caso_ctrl_d_alla_ricerca(s):
+    s.aspetta(P)
+    s.scrivi(b"latte 1\r")
+    s.aspetta(P)
+    s.scrivi(b"*\r")
+    s.aspetta(C)
+    verifica(N not in s.resta_in_attesa(0.3), "the lookup did not wait for its name")
+    s.scrivi(b"\x04")
+    s.aspetta(N)
+    s.aspetta(PAUSA, "the pause line")
+    tasto_alla_pausa(s)
+
+
+def caso_uscita_su_file(s):
+    fino_alla_pausa(s)
+    tasto_alla_pausa(s)
+    with open(s.file_uscita, "rb") as f:
+        scritto = f.read()
+    atteso = P + Z + P + Z + P + T + b"3.5\n\n" + C + R + b"2\n\n"
+    verifica(scritto == atteso, "the file holds %r" % scritto)
+    verifica(P not in s.schermo, "the dialogue reached the terminal")
+
+
+def caso_segnale(numero):
+    def caso(s):
+        fino_alla_pausa(s)
+        s.resta_in_attesa(0.2)
+        os.kill(s.pid, numero)
+        stato = s.fine()
+        verifica(os.WIFSIGNALED(stato) and os.WTERMSIG(stato) == numero,
+                 "the run did not end by signal %d (wait status %d)" % (numero, stato))
+        s.terminale_come_prima()
+    return caso
+
+
+def caso_sospensione(s):
+    fino_alla_pausa(s)
+    s.resta_in_attesa(0.2)
+    os.kill(s.pid, signal.SIGTSTP)
+    s.aspetta_che(lambda: s.fermato, "SIGTSTP did not stop the program")
+    s.terminale_come_prima()  # the user's settings while it is stopped
+    os.kill(s.pid, signal.SIGCONT)
+    s.aspetta_che(lambda: s.ripreso, "SIGCONT did not resume the program")
+    s.aspetta_che(lambda: not s.impostazioni()[3] & termios.ICANON, "the pause did not take its mode again")
+    tasto_alla_pausa(s)
+
+
+def in_coda(s):
+    """Bytes typed that the program has not read yet."""
+    return struct.unpack("i", fcntl.ioctl(s.slave, termios.TIOCINQ, b"\0" * 4))[0]
+
+
+def caso_memoria_esaurita(s):
+    # A name typed without end, a block at a time, each once the program has
+    # read the one before, until memory runs out under the limit.
+    s.aspetta(P)
+    blocco = b"a" * 65536
+    limite = time.monotonic() + 60
+    while NOTIZIA_MEMORIA not in s.schermo:
+        verifica(time.monotonic() < limite and s.stato is None, "no memory notice: %r" % s.schermo[-300:])
+        if in_coda(s) == 0:
+            try:
+                os.write(s.master, blocco)
+            except BlockingIOError:
+                pass  # the terminal still holds bytes on their way
+        s._pompa(0.001)
+    s.aspetta(NOTIZIA_MEMORIA)
+    s.aspetta(PAUSA, "the pause line after the notice")
+    # The pause may already have been ended by a block typed in the instant
+    # before the notice: the key is then left unread, and the status counts.
+    s.scrivi(b"q")
+    finisce_bene(s, 1)
+
+
+def caso_sessione_windows(s):
+    # PAUSE is the command interpreter's, in the language of the prefix: a
+    # line that ends in dots, then a wait for a key.
+    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*"), (T + b"3.5", b""),
+                             (C, b"pane")]:
+        s.aspetta(prompt)
+        if risposta:
+            s.scrivi(risposta + b"\r")
+    s.aspetta(R + b"2")
+    s.aspetta_che(lambda: re.search(rb"\.(?: ?\.){2}", s.visto()[s.segni[False]:]), "PAUSE's line did not show")
+    s.resta_in_attesa(1.0)  # PAUSE waits for its key
+    s.scrivi(b"q")
+    finisce_bene(s)
+
+
+def caso_ctrl_c(s):
+    s.aspetta(P)
+    s.scrivi(b"latte 1\r")
+    s.aspetta(P)
+    s.scrivi(b"\x03")
+    stato = s.fine()
+    verifica(os.WIFSIGNALED(stato) and os.WTERMSIG(stato) == signal.SIGINT,
+             "Ctrl+C did not end the run by SIGINT (wait status %d)" % stato)
+    s.terminale_come_prima()
+
+
+CASI = {
+    "sessione": (caso_sessione, {}),
+    "tasti_prima_della_pausa": (caso_tasti_prima_della_pausa, {}),
+    "tasto_appena_compare_la_pausa": (caso_tasto_appena_compare_la_pausa, {}),
+    "ctrl_d_al_prodotto": (caso_ctrl_d_al_prodotto, {}),
+    "ctrl_d_alla_ricerca": (caso_ctrl_d_alla_ricerca, {}),
+    "uscita_su_file": (caso_uscita_su_file, {"uscita": True}),
+    "sigterm_alla_pausa": (caso_segnale(signal.SIGTERM), {}),
+    "sighup_alla_pausa": (caso_segnale(signal.SIGHUP), {}),
+    "sigint_alla_pausa": (caso_segnale(signal.SIGINT), {}),
+    "sigquit_alla_pausa": (caso_segnale(signal.SIGQUIT), {}),
+    "sigtstp_e_sigcont_alla_pausa": (caso_sospensione, {}),
+    "memoria_esaurita": (caso_memoria_esaurita, {"limite_memoria": 32 << 20, "non_canonico": True}),
+    "ctrl_c_nel_dialogo": (caso_ctrl_c, {}),
+}
+
+
+# Run by hand or by CI on spesa.exe, with SPESA_ESEGUI=wine. Wine's console
+# does its own echo and line editing, and takes the terminal as a raw one.
+CASI_WINDOWS = {
+    "sessione_windows": (caso_sessione_windows, {"non_canonico": True, "console_wine": True}),
+}
+
+
+def main():
+    if sys.argv[1:] == ["--elenco"]:
+        print("\n".join(CASI))
+        return 0
+    CASI.update(CASI_WINDOWS)
+    if len(sys.argv) != 3 or sys.argv[2] not in CASI:
+        print("usage: terminale.py PROGRAM CASE, or --elenco; cases: %s" % " ".join(CASI), file=sys.stderr)
+        return 2
+    caso, opzioni = CASI[sys.argv[2]]
+    if "limite_memoria" in opzioni and os.environ.get("SPESA_SENZA_ULIMIT"):
+        print("skipped: the sanitizers need more address space than the limit under test")
+        return 77
+    opzioni = dict(opzioni)
+    cartella = None
+    if opzioni.pop("uscita", False):
+        import tempfile
+
+        cartella = tempfile.mkdtemp()
+        opzioni["uscita"] = os.path.join(cartella, "out")
+    s = Sessione(programma(), **opzioni)
+    try:
+        caso(s)
+    except Fallito as e:
+        print("FAIL: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        s.chiudi()
+        if cartella:
+            import shutil
+
+            shutil.rmtree(cartella)
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
