@@ -358,8 +358,12 @@ def caso_memoria_esaurita(s):
     s.aspetta(NOTIZIA_MEMORIA)
     s.aspetta(PAUSA, "the pause line after the notice")
     # The pause may already have been ended by a block typed in the instant
-    # before the notice: the key is then left unread, and the status counts.
-    s.scrivi(b"q")
+    # before the notice: the key then finds the terminal's queue full and is
+    # left unread, and the status counts.
+    try:
+        s.scrivi(b"q")
+    except BlockingIOError:
+        pass
     finisce_bene(s, 1)
 
 
