@@ -10,7 +10,7 @@ bool ingresso::disponibile() noexcept {
     if (inizio_ != fine_) {
         return true;
     }
-    inizio_ = fine_ = blocco_.data();
+    inizio_ = fine_ = blocco_.data();  // nothing is left to move
     return leggi_dopo_il_resto();
 }
 
@@ -21,9 +21,11 @@ bool ingresso::leggi_dopo_il_resto() noexcept {
     // What is left of the block moves to its start, and the read goes on
     // right after it.
     const auto resto = static_cast<std::size_t>(fine_ - inizio_);
-    std::copy(inizio_, fine_, blocco_.data());
-    inizio_ = blocco_.data();
-    fine_ = inizio_ + resto;
+    if (inizio_ != blocco_.data()) {
+        std::copy(inizio_, fine_, blocco_.data());
+        inizio_ = blocco_.data();
+        fine_ = inizio_ + resto;
+    }
     const sorgente::letti letti = da_.leggi(blocco_.data() + resto, blocco_.size() - resto);
     if (letti.quanti == 0) {
         finita_ = true;

@@ -31,7 +31,7 @@ prezzo_letto converti(bool negativo, std::string_view cifre, std::int64_t espone
     if (cifre.empty()) {
         return {esito_prezzo::valido, zero};
     }
-    std::array<char, 32> testo{};
+    std::array<char, 32> testo;  // NOLINT(cppcoreguidelines-pro-type-member-init): only written bytes are read
     char* fine = std::copy(cifre.begin(), cifre.end(), testo.begin());
     *fine++ = 'e';
     esponente = std::clamp(esponente, -esponente_convertibile, esponente_convertibile);
@@ -63,11 +63,14 @@ void scansione_prezzo::scala(std::int64_t n) noexcept {
 }
 
 const char* scansione_prezzo::cifre_intere(const char* p, const char* fine) noexcept {
-    if (tenute_ == 0) {
+    if (tenute_ == 0 && *p == '0') {
         p = salta_zeri(p, fine);  // leading zeros do not count
     }
     while (p != fine && cifra(*p) && tenute_ < cifre_significative) {
         tieni(*p++);
+    }
+    if (tenute_ < cifre_significative) {
+        return p;  // a short number: no digit left over to scan
     }
     // Integer digits past the seventeenth only scale the value.
     const char* oltre = salta_cifre(p, fine);
@@ -76,18 +79,19 @@ const char* scansione_prezzo::cifre_intere(const char* p, const char* fine) noex
 }
 
 const char* scansione_prezzo::cifre_decimali(const char* p, const char* fine) noexcept {
-    if (tenute_ == 0) {
+    if (tenute_ == 0 && *p == '0') {
         // Leading zeros after the point do not count, but they shift the point.
         const char* zeri = salta_zeri(p, fine);
         scala(-(zeri - p));
         p = zeri;
     }
+    const char* prima = p;
     while (p != fine && cifra(*p) && tenute_ < cifre_significative) {
         tieni(*p++);
-        scala(-1);
     }
+    scala(-(p - prima));  // each digit kept after the point divides by ten
     // Decimal digits past the seventeenth are ignored.
-    return salta_cifre(p, fine);
+    return tenute_ < cifre_significative ? p : salta_cifre(p, fine);
 }
 
 const char* scansione_prezzo::cifre_esponente(const char* p, const char* fine) noexcept {

@@ -67,7 +67,7 @@ private:
     // The number is cifre_ (tenute_ significant digits, leading zeros
     // excluded) times 10 to the power scala_ plus the exponent as written.
     std::size_t tenute_ = 0;
-    std::array<char, cifre_significative> cifre_{};
+    std::array<char, cifre_significative> cifre_;  // no need to clear: only kept digits are read
     std::int64_t scala_ = 0;
     std::int64_t esponente_scritto_ = 0;
 };
@@ -88,7 +88,7 @@ public:
     [[nodiscard]] std::string_view testo() const noexcept { return {caratteri_.data(), lunghezza_}; }
 
 private:
-    std::array<char, 32> caratteri_{};
+    std::array<char, 32> caratteri_;  // no need to clear: only written bytes are read
     std::size_t lunghezza_ = 0;
 };
 

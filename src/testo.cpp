@@ -52,6 +52,8 @@ const char* salta(const char* p, const char* fine, Blocco blocco_intero, Byte by
 
 }  // namespace
 
+namespace otto_byte {
+
 const char* salta_spazi(const char* p, const char* fine) noexcept {
     return salta(
         p, fine, [](blocco x) { return maschera_spazi(x) == alti; }, spazio);
@@ -71,4 +73,5 @@ const char* salta_zeri(const char* p, const char* fine) noexcept {
         p, fine, [](blocco x) { return x == ripeti('0'); }, [](char c) { return c == '0'; });
 }
 
+}  // namespace otto_byte
 }  // namespace spesa

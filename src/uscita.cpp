@@ -7,6 +7,12 @@
 namespace spesa {
 
 void uscita::scrivi(std::string_view testo) noexcept {
+    if (testo.size() <= blocco_.size() - usati_) {
+        // The usual case: the text fits in what is left of the block.
+        std::copy(testo.begin(), testo.end(), blocco_.data() + usati_);
+        usati_ += testo.size();
+        return;
+    }
     while (!testo.empty() && !errore_) {
         if (usati_ == blocco_.size()) {
             svuota();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace spesa {
 namespace {
@@ -14,32 +15,42 @@ TEST(testo, spazi_sono_solo_da_9_a_13_e_32) {
     }
 }
 
-// The block scans must agree with the byte classes for every byte value at
-// every position of a block, and stop exactly at the first byte that differs.
+// Both ways of scanning, the vector one of this processor and the portable
+// one, must agree with the byte classes for every byte value at every
+// position, from any alignment, and stop exactly at the first byte that
+// differs.
 TEST(testo, le_scansioni_a_blocchi_si_fermano_al_primo_byte_diverso) {
+    using salto = const char* (*)(const char*, const char*);
     struct scansione {
         const char* nome;
-        const char* (*salta)(const char*, const char*);
+        salto vettori;
+        salto otto_byte;
         char riempitivo;
         bool (*buono)(char);
     };
     const scansione scansioni[] = {
-        {"salta_spazi", salta_spazi, ' ', [](char c) { return spazio(c); }},
-        {"salta_spazi (tab)", salta_spazi, '\t', [](char c) { return spazio(c); }},
-        {"salta_non_spazi", salta_non_spazi, 'a', [](char c) { return !spazio(c); }},
-        {"salta_non_spazi (byte alto)", salta_non_spazi, '\xE8', [](char c) { return !spazio(c); }},
-        {"salta_cifre", salta_cifre, '7', [](char c) { return cifra(c); }},
-        {"salta_zeri", salta_zeri, '0', [](char c) { return c == '0'; }},
+        {"salta_spazi", salta_spazi, otto_byte::salta_spazi, ' ', [](char c) { return spazio(c); }},
+        {"salta_spazi (tab)", salta_spazi, otto_byte::salta_spazi, '\t', [](char c) { return spazio(c); }},
+        {"salta_non_spazi", salta_non_spazi, otto_byte::salta_non_spazi, 'a', [](char c) { return !spazio(c); }},
+        {"salta_non_spazi (byte alto)", salta_non_spazi, otto_byte::salta_non_spazi, '\xE8',
+         [](char c) { return !spazio(c); }},
+        {"salta_cifre", salta_cifre, otto_byte::salta_cifre, '7', [](char c) { return cifra(c); }},
+        {"salta_zeri", salta_zeri, otto_byte::salta_zeri, '0', [](char c) { return c == '0'; }},
     };
+    constexpr std::size_t lunghezza = 150;  // past two 64-byte steps, a 16-byte one and a tail
     for (const scansione& s : scansioni) {
-        for (std::size_t posto = 0; posto < 20; ++posto) {
-            for (int b = 0; b < 256; ++b) {
-                std::string testo(24, s.riempitivo);
-                testo[posto] = static_cast<char>(b);
-                const char* inizio = testo.data();
-                const std::size_t atteso = s.buono(static_cast<char>(b)) ? testo.size() : posto;
-                EXPECT_EQ(s.salta(inizio, inizio + testo.size()) - inizio, static_cast<std::ptrdiff_t>(atteso))
-                    << s.nome << ", byte " << b << " at " << posto;
+        for (const auto& [via, salta] : {std::pair{"vectors", s.vettori}, std::pair{"eight bytes", s.otto_byte}}) {
+            for (std::size_t inizio = 0; inizio < 4; ++inizio) {
+                for (std::size_t posto = inizio; posto < lunghezza; ++posto) {
+                    for (int b = 0; b < 256; ++b) {
+                        std::string testo(lunghezza, s.riempitivo);
+                        testo[posto] = static_cast<char>(b);
+                        const char* dati = testo.data();
+                        const std::size_t atteso = s.buono(static_cast<char>(b)) ? lunghezza : posto;
+                        ASSERT_EQ(salta(dati + inizio, dati + lunghezza) - dati, static_cast<std::ptrdiff_t>(atteso))
+                            << s.nome << " (" << via << "), byte " << b << " at " << posto << " from " << inizio;
+                    }
+                }
             }
         }
     }
