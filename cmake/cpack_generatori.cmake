@@ -1,0 +1,8 @@
+# Read by cpack for each generator: which install components each package
+# holds, and where.
+if(CPACK_GENERATOR STREQUAL "DEB")
+    set(CPACK_COMPONENTS_ALL programma debian)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+else()
+    set(CPACK_COMPONENTS_ALL programma documenti)
+endif()

@@ -1,0 +1,85 @@
+# Installation and the packages made from it by cpack:
+#   the Debian package (cpack --preset deb), from the release build;
+#   a Linux .tar.gz (cpack --preset tgz), from the release build;
+#   a Windows .zip (cpack --preset zip), from the windows build.
+# Each takes the install components it needs: programma (the program and
+# its manual pages), debian (changelog, copyright, lintian overrides) and
+# documenti (README and LICENSE).
+
+set(SPESA_MAINTAINER "spesa maintainers <spesa-maintainers@localhost.invalid>" CACHE STRING
+    "Maintainer and contact of the packages, as Name <address>")
+
+# Dates in what is shipped come from SOURCE_DATE_EPOCH when it is set (the
+# release script sets it from the last commit), so a build can be repeated
+# byte for byte.
+string(TIMESTAMP spesa_data_changelog "%a, %d %b %Y %H:%M:%S +0000" UTC)
+
+set(spesa_generati ${PROJECT_BINARY_DIR}/pacchetti)
+
+if(NOT WIN32)
+    # The manual pages, English and Italian, compressed as Debian wants them.
+    find_program(SPESA_GZIP gzip REQUIRED)
+    set(spesa_manuali)
+    foreach(lingua en it)
+        set(sorgente ${PROJECT_SOURCE_DIR}/doc/spesa.1.in)
+        set(cartella man1)
+        if(NOT lingua STREQUAL en)
+            set(sorgente ${PROJECT_SOURCE_DIR}/doc/${lingua}/spesa.1.in)
+            set(cartella ${lingua}/man1)
+        endif()
+        configure_file(${sorgente} ${spesa_generati}/${lingua}/spesa.1 @ONLY)
+        add_custom_command(OUTPUT ${spesa_generati}/${lingua}/spesa.1.gz
+            COMMAND ${SPESA_GZIP} -9n -c ${spesa_generati}/${lingua}/spesa.1 > ${spesa_generati}/${lingua}/spesa.1.gz
+            DEPENDS ${spesa_generati}/${lingua}/spesa.1 VERBATIM)
+        list(APPEND spesa_manuali ${spesa_generati}/${lingua}/spesa.1.gz)
+        install(FILES ${spesa_generati}/${lingua}/spesa.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/${cartella} COMPONENT programma)
+    endforeach()
+
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${spesa_generati}/changelog @ONLY)
+    add_custom_command(OUTPUT ${spesa_generati}/changelog.gz
+        COMMAND ${SPESA_GZIP} -9n -c ${spesa_generati}/changelog > ${spesa_generati}/changelog.gz
+        DEPENDS ${spesa_generati}/changelog VERBATIM)
+    add_custom_target(spesa_documentazione ALL DEPENDS ${spesa_manuali} ${spesa_generati}/changelog.gz)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${spesa_generati}/copyright @ONLY)
+    install(FILES ${spesa_generati}/changelog.gz ${spesa_generati}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/spesa COMPONENT debian EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME spesa COMPONENT debian EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION . COMPONENT documenti EXCLUDE_FROM_ALL)
+else()
+    # Text files a Windows user opens with a double click: .txt, CRLF.
+    configure_file(${PROJECT_SOURCE_DIR}/README.md ${spesa_generati}/README.txt NEWLINE_STYLE CRLF)
+    configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${spesa_generati}/LICENSE.txt NEWLINE_STYLE CRLF)
+    install(FILES ${spesa_generati}/README.txt ${spesa_generati}/LICENSE.txt
+        DESTINATION . COMPONENT documenti EXCLUDE_FROM_ALL)
+endif()
+
+set(CPACK_PACKAGE_NAME spesa)
+set(CPACK_PACKAGE_VENDOR "the spesa authors")
+set(CPACK_PACKAGE_CONTACT "${SPESA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "total one shopping trip and look up a price, in Italian")
+set(CPACK_PACKAGE_DESCRIPTION
+    "spesa is a small interactive console program. It asks, in Italian, for the\n\
+products bought and the price of each until the word * is typed, prints the\n\
+total in single precision, then prints the price of every product with a\n\
+name typed for the lookup. It holds at most ten products, reads prices\n\
+exactly as typed and writes numbers with six significant digits.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)  # an archive unpacks into one folder
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SPESA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+if(WIN32)
+    set(CPACK_PACKAGE_FILE_NAME spesa-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+else()
+    set(CPACK_PACKAGE_FILE_NAME spesa-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_generatori.cmake)
+include(CPack)
