@@ -5,4 +5,5 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 else()
     set(CPACK_COMPONENTS_ALL programma documenti)
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)  # an archive unpacks into one folder
 endif()
