@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # esegui.sh BUILD_DIR SECONDS: runs every fuzz_* target in BUILD_DIR for
-# SECONDS each, two at a time, starting from the seed corpus kept here; fails
+# SECONDS each, all at once, starting from the seed corpus kept here; fails
 # on any finding. The corpus grown on the way stays in a temporary folder.
 set -euo pipefail
 dir_build=$(cd "$1" && pwd)
