@@ -196,7 +196,11 @@ generato_memoria_esaurita() {
     # Sanitizers, valgrind, Wine and the emulator need far more address
     # space than that for themselves.
     if [ -n "${SPESA_SENZA_ULIMIT:-}" ] || [ "${SPESA_WINDOWS:-0}" = 1 ]; then
-        echo "skipped: the launcher ($SPESA_ESEGUI) needs more address space than the limit under test"
+        if [ -n "${SPESA_ESEGUI:-}" ]; then
+            echo "skipped: the launcher ($SPESA_ESEGUI) needs more address space than the limit under test"
+        else
+            echo "skipped: SPESA_SENZA_ULIMIT is set: this build needs more address space than the limit under test"
+        fi
         exit 77
     fi
     ripeti a 400000000 | (ulimit -v 300000 && esegui "$programma"; echo "$stato" >"$lavoro/stato")
