@@ -1,6 +1,6 @@
 // The scans with SSE2, which every x86-64 processor has: 16 bytes classified
-// by a few vector instructions, 64 bytes a step while the class goes on.
-#include "testo.hpp"
+// by a few vector instructions.
+#include "testo_vettori.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -17,62 +17,41 @@ __m128i tra(__m128i x, char da, char fino) noexcept {
     return _mm_cmpeq_epi8(_mm_min_epu8(spostato, _mm_set1_epi8(static_cast<char>(fino - da))), spostato);
 }
 
-struct spazi {
+struct spazi : vettori::byte_spazi {
     static __m128i classe(__m128i x) noexcept { return _mm_or_si128(tra(x, '\t', '\r'), _mm_cmpeq_epi8(x, _mm_set1_epi8(' '))); }
-    static bool byte(char c) noexcept { return spazio(c); }
 };
-struct cifre {
+struct cifre : vettori::byte_cifre {
     static __m128i classe(__m128i x) noexcept { return tra(x, '0', '9'); }
-    static bool byte(char c) noexcept { return cifra(c); }
 };
-struct zeri {
+struct zeri : vettori::byte_zeri {
     static __m128i classe(__m128i x) noexcept { return _mm_cmpeq_epi8(x, _mm_set1_epi8('0')); }
-    static bool byte(char c) noexcept { return c == '0'; }
 };
 
-// One bit a byte: set where the byte is of the class.
-template <typename Classe>
-std::uint64_t maschera(const char* p) noexcept {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(Classe::classe(carica(p))));
-}
-
-// Skips the bytes of the class (dentro) or those outside it (!dentro).
-template <typename Classe, bool dentro>
-const char* salta(const char* p, const char* fine) noexcept {
-    // The usual gap between two words is one byte: the first two bytes are
-    // settled before any vector is loaded.
-    for (int i = 0; i < 2; ++i) {
-        if (p == fine || Classe::byte(*p) != dentro) {
-            return p;
-        }
-        ++p;
+struct sse2 {
+    // One bit a byte of the 16 at p, set where the byte stops the scan.
+    template <typename Classe, bool dentro>
+    static std::uint32_t fermi(const char* p) noexcept {
+        const auto classe = static_cast<std::uint32_t>(_mm_movemask_epi8(Classe::classe(carica(p))));
+        return dentro ? ~classe & 0xFFFFU : classe;
     }
-    constexpr std::uint64_t tutti = dentro ? ~std::uint64_t{0} : 0;
-    while (fine - p >= 64) {
-        const std::uint64_t m = maschera<Classe>(p) | maschera<Classe>(p + 16) << 16U |
-                                maschera<Classe>(p + 32) << 32U | maschera<Classe>(p + 48) << 48U;
-        if (const std::uint64_t fermi = m ^ tutti; fermi != 0) {
-            return p + std::countr_zero(fermi);
-        }
-        p += 64;
+    template <typename Classe, bool dentro>
+    static bool continua(const char* p) noexcept {
+        return (fermi<Classe, dentro>(p) | fermi<Classe, dentro>(p + 16) | fermi<Classe, dentro>(p + 32) |
+                fermi<Classe, dentro>(p + 48)) == 0;
     }
-    while (fine - p >= 16) {
-        if (const std::uint64_t fermi = (maschera<Classe>(p) ^ tutti) & 0xFFFFU; fermi != 0) {
-            return p + std::countr_zero(fermi);
-        }
-        p += 16;
+    template <typename Classe, bool dentro>
+    static int primo(const char* p) noexcept {
+        return std::countr_zero(fermi<Classe, dentro>(p) | 0x10000U);  // 16 when none stops
     }
-    while (p != fine && Classe::byte(*p) == dentro) {
-        ++p;
-    }
-    return p;
-}
+};
 
 }  // namespace
 
-const char* salta_spazi(const char* p, const char* fine) noexcept { return salta<spazi, true>(p, fine); }
-const char* salta_non_spazi(const char* p, const char* fine) noexcept { return salta<spazi, false>(p, fine); }
-const char* salta_cifre(const char* p, const char* fine) noexcept { return salta<cifre, true>(p, fine); }
-const char* salta_zeri(const char* p, const char* fine) noexcept { return salta<zeri, true>(p, fine); }
+const char* salta_spazi(const char* p, const char* fine) noexcept { return vettori::salta<sse2, spazi, true>(p, fine); }
+const char* salta_non_spazi(const char* p, const char* fine) noexcept {
+    return vettori::salta<sse2, spazi, false>(p, fine);
+}
+const char* salta_cifre(const char* p, const char* fine) noexcept { return vettori::salta<sse2, cifre, true>(p, fine); }
+const char* salta_zeri(const char* p, const char* fine) noexcept { return vettori::salta<sse2, zeri, true>(p, fine); }
 
 }  // namespace spesa

@@ -1,0 +1,52 @@
+// The shape that the vector scans share; each processor's file says how its
+// vectors test a class (testo_sse2.cpp, testo_neon.cpp).
+//
+// A scan skips the bytes of a class (dentro) or those outside it (!dentro):
+// two bytes one at a time, since the usual gap between two words is one
+// byte; then 64 bytes a step while all of them go on; then 16 at a time to
+// find the byte that stops; then the tail one at a time.
+#pragma once
+
+#include "testo.hpp"
+
+namespace spesa::vettori {
+
+// The byte tests of the classes; a processor's file adds to each its test
+// of a vector.
+struct byte_spazi {
+    static bool byte(char c) noexcept { return spazio(c); }
+};
+struct byte_cifre {
+    static bool byte(char c) noexcept { return cifra(c); }
+};
+struct byte_zeri {
+    static bool byte(char c) noexcept { return c == '0'; }
+};
+
+// Vettore::continua<Classe, dentro>(p): true when none of the 64 bytes at p
+// stops the scan. Vettore::primo<Classe, dentro>(p): the position of the
+// first of the 16 bytes at p that stops it, or 16.
+template <typename Vettore, typename Classe, bool dentro>
+const char* salta(const char* p, const char* fine) noexcept {
+    for (int i = 0; i < 2; ++i) {
+        if (p == fine || Classe::byte(*p) != dentro) {
+            return p;
+        }
+        ++p;
+    }
+    while (fine - p >= 64 && Vettore::template continua<Classe, dentro>(p)) {
+        p += 64;
+    }
+    while (fine - p >= 16) {
+        if (const int primo = Vettore::template primo<Classe, dentro>(p); primo < 16) {
+            return p + primo;
+        }
+        p += 16;
+    }
+    while (p != fine && Classe::byte(*p) == dentro) {
+        ++p;
+    }
+    return p;
+}
+
+}  // namespace spesa::vettori
