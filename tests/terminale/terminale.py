@@ -238,11 +238,12 @@ def fino_alla_pausa(s):
     s.aspetta(PAUSA, "the pause line", terminale=True)
 
 
-def tasto_alla_pausa(s):
-    """The pause waits; one key without Enter ends it, unechoed."""
+def tasto_alla_pausa(s, stato=0):
+    """The pause waits; one key without Enter ends it, unechoed, and the run
+    ends with that status."""
     verifica(s.resta_in_attesa(0.5) == b"", "something showed during the pause")
     s.scrivi(b"q")
-    finisce_bene(s)
+    finisce_bene(s, stato)
     dopo_la_pausa = s.schermo[s.schermo.rfind(PAUSA) + len(PAUSA):]
     verifica(b"q" not in dopo_la_pausa, "the key of the pause was echoed: %r" % dopo_la_pausa)
 
@@ -382,6 +383,15 @@ def caso_sessione_windows(s):
     finisce_bene(s)
 
 
+def caso_scrittura_fallita(s):
+    # Standard output is /dev/full: no prompt shows, so the answers are typed
+    # at once; the failure is told on the terminal, and the pause follows.
+    s.scrivi(b"*\rpane\r")
+    s.aspetta(b"spesa: errore di scrittura sullo standard output", "the write failure notice", terminale=True)
+    s.aspetta(PAUSA, "the pause line after the notice", terminale=True)
+    tasto_alla_pausa(s, 1)
+
+
 def caso_ctrl_c(s):
     s.aspetta(P)
     s.scrivi(b"latte 1\r")
@@ -406,6 +416,7 @@ CASI = {
     "sigquit_alla_pausa": (caso_segnale(signal.SIGQUIT), {}),
     "sigtstp_e_sigcont_alla_pausa": (caso_sospensione, {}),
     "memoria_esaurita": (caso_memoria_esaurita, {"limite_memoria": 32 << 20, "non_canonico": True}),
+    "scrittura_fallita": (caso_scrittura_fallita, {"uscita": "/dev/full"}),
     "ctrl_c_nel_dialogo": (caso_ctrl_c, {}),
 }
 
@@ -431,11 +442,14 @@ def main():
         return 77
     opzioni = dict(opzioni)
     cartella = None
-    if opzioni.pop("uscita", False):
+    uscita = opzioni.pop("uscita", None)
+    if uscita is True:
         import tempfile
 
         cartella = tempfile.mkdtemp()
         opzioni["uscita"] = os.path.join(cartella, "out")
+    elif uscita:
+        opzioni["uscita"] = uscita
     s = Sessione(programma(), **opzioni)
     try:
         caso(s)
