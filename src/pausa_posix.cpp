@@ -89,25 +89,22 @@ void installa(int segnale, void (*gestore)(int)) noexcept {
     static_cast<void>(::sigaction(segnale, &azione, nullptr));
 }
 
-// The handlers of the pause, and the dispositions they replace.
+// The handlers of the pause, and the dispositions they replace. A signal
+// that was ignored (as nohup ignores HUP) stays ignored.
 class gestori_della_pausa {
 public:
     gestori_della_pausa() noexcept {
-        for (std::size_t i = 0; i < segnali_di_fine.size(); ++i) {
-            static_cast<void>(::sigaction(segnali_di_fine[i], nullptr, &prima_[i]));
-            installa(segnali_di_fine[i], alla_fine);
+        for (std::size_t i = 0; i < gestiti.size(); ++i) {
+            static_cast<void>(::sigaction(gestiti[i].segnale, nullptr, &prima_[i]));
+            if (prima_[i].sa_handler != SIG_IGN) {
+                installa(gestiti[i].segnale, gestiti[i].gestore);
+            }
         }
-        static_cast<void>(::sigaction(SIGTSTP, nullptr, &prima_tstp_));
-        static_cast<void>(::sigaction(SIGCONT, nullptr, &prima_cont_));
-        installa(SIGTSTP, alla_sospensione);
-        installa(SIGCONT, alla_ripresa);
     }
     ~gestori_della_pausa() {
-        for (std::size_t i = 0; i < segnali_di_fine.size(); ++i) {
-            static_cast<void>(::sigaction(segnali_di_fine[i], &prima_[i], nullptr));
+        for (std::size_t i = 0; i < gestiti.size(); ++i) {
+            static_cast<void>(::sigaction(gestiti[i].segnale, &prima_[i], nullptr));
         }
-        static_cast<void>(::sigaction(SIGTSTP, &prima_tstp_, nullptr));
-        static_cast<void>(::sigaction(SIGCONT, &prima_cont_, nullptr));
     }
     gestori_della_pausa(const gestori_della_pausa&) = delete;
     gestori_della_pausa& operator=(const gestori_della_pausa&) = delete;
@@ -115,9 +112,19 @@ public:
     gestori_della_pausa& operator=(gestori_della_pausa&&) = delete;
 
 private:
-    std::array<struct sigaction, segnali_di_fine.size()> prima_{};
-    struct sigaction prima_tstp_ {};
-    struct sigaction prima_cont_ {};
+    struct gestito {
+        int segnale;
+        void (*gestore)(int);
+    };
+    static constexpr std::array<gestito, 6> gestiti = {{
+        {SIGTERM, alla_fine},
+        {SIGHUP, alla_fine},
+        {SIGINT, alla_fine},
+        {SIGQUIT, alla_fine},
+        {SIGTSTP, alla_sospensione},
+        {SIGCONT, alla_ripresa},
+    }};
+    std::array<struct sigaction, gestiti.size()> prima_{};
 };
 
 }  // namespace

@@ -56,7 +56,8 @@ def verifica(condizione, messaggio):
 class Sessione:
     """One run of the program on a new pseudo-terminal."""
 
-    def __init__(self, argv, uscita=None, limite_memoria=None, non_canonico=False, console_wine=False):
+    def __init__(self, argv, uscita=None, limite_memoria=None, non_canonico=False, console_wine=False,
+                 ignorati=()):
         self.master, self.slave = os.openpty()
         if non_canonico:
             # Raw, as a program that reads keys sets it: no line editing,
@@ -75,7 +76,7 @@ class Sessione:
         via_r, via_w = os.pipe()
         leader = os.fork()
         if leader == 0:
-            self._guida(argv, uscita, limite_memoria, notizie_w, via_r, via_w)
+            self._guida(argv, uscita, limite_memoria, notizie_w, via_r, via_w, ignorati)
         os.close(notizie_w)
         os.close(via_r)
         os.close(via_w)
@@ -88,7 +89,7 @@ class Sessione:
             verifica(time.monotonic() < limite, "the program did not start")
             self._pompa(0.1)
 
-    def _guida(self, argv, uscita, limite_memoria, notizie_w, via_r, via_w):
+    def _guida(self, argv, uscita, limite_memoria, notizie_w, via_r, via_w, ignorati):
         """The session leader: puts the program in the foreground and
         reports what becomes of it. Never returns."""
         try:
@@ -100,6 +101,8 @@ class Sessione:
             if figlio == 0:
                 os.setpgid(0, 0)
                 signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                for numero in ignorati:  # as nohup leaves SIGHUP
+                    signal.signal(numero, signal.SIG_IGN)
                 os.close(via_w)
                 os.read(via_r, 1)  # in the foreground now
                 os.dup2(self.slave, 0)
@@ -325,6 +328,14 @@ def caso_segnale(numero):
     return caso
 
 
+def caso_sighup_ignorato(s):
+    # Started as nohup starts it: SIGHUP at the pause changes nothing.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(0.2)
+    os.kill(s.pid, signal.SIGHUP)
+    tasto_alla_pausa(s)
+
+
 def caso_sospensione(s):
     fino_alla_pausa(s)
     s.resta_in_attesa(0.2)
@@ -415,6 +426,7 @@ CASI = {
     "sigint_alla_pausa": (caso_segnale(signal.SIGINT), {}),
     "sigquit_alla_pausa": (caso_segnale(signal.SIGQUIT), {}),
     "sigtstp_e_sigcont_alla_pausa": (caso_sospensione, {}),
+    "sighup_ignorato_alla_pausa": (caso_sighup_ignorato, {"ignorati": (signal.SIGHUP,)}),
     "memoria_esaurita": (caso_memoria_esaurita, {"limite_memoria": 32 << 20, "non_canonico": True}),
     "scrittura_fallita": (caso_scrittura_fallita, {"uscita": "/dev/full"}),
     "ctrl_c_nel_dialogo": (caso_ctrl_c, {}),
