@@ -21,7 +21,23 @@
 namespace spesa {
 namespace {
 
-constexpr std::array segnali_di_fine = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+extern "C" void alla_fine(int segnale);
+extern "C" void alla_sospensione(int segnale);
+extern "C" void alla_ripresa(int segnale);
+
+// The signals of the pause, each with its handler.
+struct gestito {
+    int segnale;
+    void (*gestore)(int);
+};
+constexpr std::array<gestito, 6> gestiti = {{
+    {SIGTERM, alla_fine},
+    {SIGHUP, alla_fine},
+    {SIGINT, alla_fine},
+    {SIGQUIT, alla_fine},
+    {SIGTSTP, alla_sospensione},
+    {SIGCONT, alla_ripresa},
+}};
 
 // Shared with the handlers: written only before they are installed, apart
 // from in_pausa, which says whether the pause's mode should be on.
@@ -45,7 +61,17 @@ void azione_predefinita(int segnale) noexcept {
     static_cast<void>(::raise(segnale));
 }
 
-void installa(int segnale, void (*gestore)(int)) noexcept;
+void installa(int segnale, void (*gestore)(int)) noexcept {
+    struct sigaction azione {};
+    azione.sa_handler = gestore;
+    sigemptyset(&azione.sa_mask);
+    // The other signals of the pause wait while a handler runs, so that
+    // two handlers never interleave their terminal settings.
+    for (const gestito& altro : gestiti) {
+        sigaddset(&azione.sa_mask, altro.segnale);
+    }
+    static_cast<void>(::sigaction(segnale, &azione, nullptr));
+}
 
 extern "C" void alla_fine(int segnale) {
     rendi_terminale();
@@ -75,20 +101,6 @@ extern "C" void alla_ripresa(int /*segnale*/) {
     errno = errno_salvato;
 }
 
-void installa(int segnale, void (*gestore)(int)) noexcept {
-    struct sigaction azione {};
-    azione.sa_handler = gestore;
-    sigemptyset(&azione.sa_mask);
-    // The other signals of the pause wait while a handler runs, so that
-    // two handlers never interleave their terminal settings.
-    for (const int altro : segnali_di_fine) {
-        sigaddset(&azione.sa_mask, altro);
-    }
-    sigaddset(&azione.sa_mask, SIGTSTP);
-    sigaddset(&azione.sa_mask, SIGCONT);
-    static_cast<void>(::sigaction(segnale, &azione, nullptr));
-}
-
 // The handlers of the pause, and the dispositions they replace. A signal
 // that was ignored (as nohup ignores HUP) stays ignored.
 class gestori_della_pausa {
@@ -112,18 +124,6 @@ public:
     gestori_della_pausa& operator=(gestori_della_pausa&&) = delete;
 
 private:
-    struct gestito {
-        int segnale;
-        void (*gestore)(int);
-    };
-    static constexpr std::array<gestito, 6> gestiti = {{
-        {SIGTERM, alla_fine},
-        {SIGHUP, alla_fine},
-        {SIGINT, alla_fine},
-        {SIGQUIT, alla_fine},
-        {SIGTSTP, alla_sospensione},
-        {SIGCONT, alla_ripresa},
-    }};
     std::array<struct sigaction, gestiti.size()> prima_{};
 };
 
