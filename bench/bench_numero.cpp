@@ -22,8 +22,8 @@ void prezzi_tipici(benchmark::State& stato) {
 BENCHMARK(prezzi_tipici);
 
 void prezzo_di_molte_cifre(benchmark::State& stato) {
-    const std::string prezzo = "0." + std::string(static_cast<std::size_t>(stato.range(0)), '0') + "1e" +
-                               std::to_string(stato.range(0) + 1);
+    const std::string prezzo =
+        "0." + std::string(static_cast<std::size_t>(stato.range(0)), '0') + "1e" + std::to_string(stato.range(0) + 1);
     for (auto _ : stato) {
         benchmark::DoNotOptimize(spesa::scandisci_prezzo(prezzo));
     }

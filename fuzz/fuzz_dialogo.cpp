@@ -41,7 +41,8 @@ void numero(std::string_view& s) {
         if (forma.empty() || forma.find_first_not_of("0123456789.e+-") != std::string_view::npos ||
             !(forma.front() >= '0' && forma.front() <= '9') || forma.back() == '.' ||
             (forma.find('.') != std::string_view::npos && forma.find('e') == std::string_view::npos &&
-             forma.back() == '0') || n == "-0")
+             forma.back() == '0') ||
+            n == "-0")
             sbagliato("not a number in general notation", s);
     }
     s.remove_prefix(fine + 2);

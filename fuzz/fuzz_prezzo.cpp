@@ -33,8 +33,8 @@ riferimento leggi(const std::string& t) {
         negativo = t[i] == '-';
         ++i;
     }
-    std::string cifre;       // significant digits kept
-    long long punto = 0;     // decimal exponent of the first kept digit, plus one
+    std::string cifre;    // significant digits kept
+    long long punto = 0;  // decimal exponent of the first kept digit, plus one
     bool vista = false;
     for (; i < t.size() && cifra(t[i]); ++i) {
         vista = true;

@@ -19,8 +19,7 @@ inline constexpr std::string_view non_trovato = "Prodotto richiesto non trovato.
 inline constexpr std::string_view prezzo_non_valido = "Prezzo non valido: scrivi un numero, come 1.5";
 // A price followed by a comma and a digit: the line reads
 // "..., quindi il prezzo letto e' 3; per i decimali usa il punto, come in 3.50".
-inline constexpr std::string_view virgola_prima =
-    "Nota: la virgola non separa i decimali, quindi il prezzo letto e' ";
+inline constexpr std::string_view virgola_prima = "Nota: la virgola non separa i decimali, quindi il prezzo letto e' ";
 inline constexpr std::string_view virgola_dopo = "; per i decimali usa il punto, come in 3.50";
 inline constexpr std::string_view lista_piena =
     "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.";

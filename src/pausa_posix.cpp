@@ -12,11 +12,11 @@
 #include "descrittore.hpp"
 #include "messaggi.hpp"
 
+#include <termios.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <termios.h>
-#include <unistd.h>
 
 namespace spesa {
 namespace {

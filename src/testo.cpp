@@ -64,9 +64,7 @@ const char* salta_non_spazi(const char* p, const char* fine) noexcept {
         p, fine, [](blocco x) { return maschera_spazi(x) == 0; }, [](char c) { return !spazio(c); });
 }
 
-const char* salta_cifre(const char* p, const char* fine) noexcept {
-    return salta(p, fine, tutte_cifre, cifra);
-}
+const char* salta_cifre(const char* p, const char* fine) noexcept { return salta(p, fine, tutte_cifre, cifra); }
 
 const char* salta_zeri(const char* p, const char* fine) noexcept {
     return salta(

@@ -17,7 +17,9 @@ uint8x16_t tra(uint8x16_t x, std::uint8_t da, std::uint8_t fino) noexcept {
 }
 
 struct spazi : vettori::byte_spazi {
-    static uint8x16_t classe(uint8x16_t x) noexcept { return vorrq_u8(tra(x, '\t', '\r'), vceqq_u8(x, vdupq_n_u8(' '))); }
+    static uint8x16_t classe(uint8x16_t x) noexcept {
+        return vorrq_u8(tra(x, '\t', '\r'), vceqq_u8(x, vdupq_n_u8(' ')));
+    }
 };
 struct cifre : vettori::byte_cifre {
     static uint8x16_t classe(uint8x16_t x) noexcept { return tra(x, '0', '9'); }

@@ -2,9 +2,9 @@
 // by a few vector instructions.
 #include "testo_vettori.hpp"
 
+#include <emmintrin.h>
 #include <bit>
 #include <cstdint>
-#include <emmintrin.h>
 
 namespace spesa {
 namespace {
@@ -18,7 +18,9 @@ __m128i tra(__m128i x, char da, char fino) noexcept {
 }
 
 struct spazi : vettori::byte_spazi {
-    static __m128i classe(__m128i x) noexcept { return _mm_or_si128(tra(x, '\t', '\r'), _mm_cmpeq_epi8(x, _mm_set1_epi8(' '))); }
+    static __m128i classe(__m128i x) noexcept {
+        return _mm_or_si128(tra(x, '\t', '\r'), _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')));
+    }
 };
 struct cifre : vettori::byte_cifre {
     static __m128i classe(__m128i x) noexcept { return tra(x, '0', '9'); }

@@ -58,7 +58,9 @@ corsa esegui(std::string_view dati, std::size_t pezzo = SIZE_MAX, std::size_t ca
     return r;
 }
 
-std::size_t righe(const std::string& testo) { return static_cast<std::size_t>(std::count(testo.begin(), testo.end(), '\n')); }
+std::size_t righe(const std::string& testo) {
+    return static_cast<std::size_t>(std::count(testo.begin(), testo.end(), '\n'));
+}
 
 struct caso {
     const char* nome;
@@ -106,8 +108,8 @@ const std::vector<caso>& casi() {
         {"single-precision total", "a 999.99 b 0.015 * b", P + Z + P + Z + P + T("1000.01") + C + R("0.015"), 0},
         {"price printed back", "a 2.000005 * a", P + Z + P + T("2.00001") + C + R("2.00001"), 0},
         {"negative zero", "a -0 * a", P + Z + P + T("0") + C + R("0"), 0},
-        {"forms of a price", "a 1e2 b +4 c .5 d -2 * d",
-         P + Z + P + Z + P + Z + P + Z + P + T("102.5") + C + R("-2"), 0},
+        {"forms of a price", "a 1e2 b +4 c .5 d -2 * d", P + Z + P + Z + P + Z + P + Z + P + T("102.5") + C + R("-2"),
+         0},
         // Seventeen digits to double, then to single precision: a direct
         // conversion to single precision would leave 1.19209e-07.
         {"rounded twice", "a 1.0000000596046448 b -1 * a", P + Z + P + Z + P + T("0") + C + R("1"), 0},
@@ -135,8 +137,10 @@ const std::vector<caso>& casi() {
         {"end of input after the digits of a price", "a 1 b 2", P + Z + P + Z + P + T("3") + C + N, 0},
         {"end of input after the terminator", "a 1 *", P + Z + P + T("1") + C + N, 0},
         // Ten entries fill the list.
-        {"ten products and the terminator", dieci_prodotti() + "*\np9\n", dieci_richieste() + P + T("10") + C + R("1"), 0},
-        {"an eleventh product", dieci_prodotti() + "extra 5 more\np3\n", dieci_richieste() + P + T("10") + C + R("1"), 1},
+        {"ten products and the terminator", dieci_prodotti() + "*\np9\n", dieci_richieste() + P + T("10") + C + R("1"),
+         0},
+        {"an eleventh product", dieci_prodotti() + "extra 5 more\np3\n", dieci_richieste() + P + T("10") + C + R("1"),
+         1},
         {"an eleventh product at end of input", dieci_prodotti() + "extra", dieci_richieste() + P + T("10") + C + N, 1},
         {"ten products and end of input", dieci_prodotti(), dieci_richieste() + P + T("10") + C + N, 0},
     };
@@ -179,7 +183,8 @@ TEST(dialogo, svuota_prima_di_ogni_lettura_e_dopo_ogni_a_capo) {
     public:
         osservata(std::string_view dati, const registro& schermo) : dati_(dati), schermo_(schermo) {}
         letti leggi(char* dove, std::size_t /*spazio*/) noexcept override {
-            fine_al_momento.push_back(schermo_.testo.substr(schermo_.testo.size() - std::min<std::size_t>(2, schermo_.testo.size())));
+            fine_al_momento.push_back(
+                schermo_.testo.substr(schermo_.testo.size() - std::min<std::size_t>(2, schermo_.testo.size())));
             if (dati_.empty()) {
                 return {0, false};
             }
