@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Mutation testing of src/: does the test suite notice a broken line?
+
+    tests/mutanti.py [--seme N] [--quanti N] [--file NAME...] [--elenco]
+
+Each mutant is one small change to one line of src/: a comparison flipped
+(< and <=, > and >=, == and !=), a logical operator swapped (&& and ||), an
+arithmetic one swapped (+ and -, ++ and --), true and false swapped, a
+negation dropped, an integer constant moved by one, or a statement removed.
+The sample is drawn with a fixed seed and gives every file its share: all
+of a file's mutants when it has fewer than ten, else at least ten and a
+part proportional to its size.
+
+For each mutant the line is changed in place, the build in build/mutanti
+(the release preset's settings) is brought up to date incrementally, and
+the whole test suite runs, the terminal cases included, stopping at the
+first failure. A mutant that does not compile is not counted. The file is
+put back after every mutant, and on any way out.
+
+A survivor that cannot change what a user sees is listed, with one line on
+why, in tests/mutanti_equivalenti.txt; it is matched by file, original line
+and mutated line, so the list survives edits elsewhere in a file. The score
+counts it neither as killed nor as surviving. The run prints one line per
+mutant, then every survivor and the score; its status is 1 when a
+non-equivalent mutant survived.
+
+Run it on a clean src/ (it refuses otherwise), best in a clone of its own,
+since it edits src/ as it goes: git clone . /tmp/m && python3 /tmp/m/tests/mutanti.py
+"""
+import argparse
+import os
+import random
+import re
+import subprocess
+import sys
+import time
+
+RADICE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+COSTRUZIONE = os.path.join(RADICE, "build", "mutanti")
+EQUIVALENTI = os.path.join(RADICE, "tests", "mutanti_equivalenti.txt")
+
+# Operators replaced where they stand between blanks, as the format writes
+# every binary operator, so that < in a template or an include is not taken.
+SCAMBI = [
+    (" < ", " <= "), (" <= ", " < "), (" > ", " >= "), (" >= ", " > "),
+    (" == ", " != "), (" != ", " == "),
+    (" && ", " || "), (" || ", " && "),
+    (" + ", " - "), (" - ", " + "),
+    (" += ", " -= "), (" -= ", " += "),
+]
+PAROLE = [(r"\btrue\b", "false"), (r"\bfalse\b", "true"), (r"\+\+", "--"), (r"--", "++")]
+COSTANTE = re.compile(r"(?<![\w.'])(\d+)(?![\w.'])")
+NEGAZIONE = re.compile(r"\(!(?!=)")
+# Lines that hold a statement worth removing: an expression ending in ;
+# that is not a declaration, a return, a jump or a closing brace.
+ISTRUZIONE = re.compile(r"^\s*(?!return\b|break\b|continue\b|case\b|default\b|using\b|namespace\b|"
+                        r"static_assert\b|const\b|constexpr\b|static\b|struct\b|class\b|enum\b|"
+                        r"inline\b|template\b|typename\b|friend\b|explicit\b|virtual\b|extern\b|"
+                        r"\}|//)[\w:.\->\[\]*&]+(\(|\s*[-+*/|&]?=[^=]|\+\+|--).*;\s*$")
+
+
+def senza_testi(riga):
+    """The line with its string and character literals and comment blanked
+    out, so that nothing inside them is mutated."""
+    riga = re.sub(r'"(?:\\.|[^"\\])*"', lambda m: " " * len(m.group(0)), riga)
+    riga = re.sub(r"'(?:\\.|[^'\\])*'", lambda m: " " * len(m.group(0)), riga)
+    dove = riga.find("//")
+    return riga if dove < 0 else riga[:dove] + " " * (len(riga) - dove)
+
+
+def mutanti_della_riga(riga):
+    """Every (description, mutated line) of one line of code."""
+    pulita = senza_testi(riga)
+    if pulita.lstrip().startswith(("#", "static_assert")) or not pulita.strip():
+        return []
+    fuori = []
+
+    def in_codice(inizio, fine, sostituto, descrizione):
+        fuori.append((descrizione, riga[:inizio] + sostituto + riga[fine:]))
+
+    for vecchio, nuovo in SCAMBI:
+        for m in re.finditer(re.escape(vecchio), pulita):
+            in_codice(m.start(), m.end(), nuovo, "%r -> %r" % (vecchio.strip(), nuovo.strip()))
+    for schema, nuovo in PAROLE:
+        for m in re.finditer(schema, pulita):
+            in_codice(m.start(), m.end(), nuovo, "%r -> %r" % (m.group(0), nuovo))
+    for m in NEGAZIONE.finditer(pulita):
+        in_codice(m.start(), m.end(), "(", "'!' dropped")
+    for m in COSTANTE.finditer(pulita):
+        valore = int(m.group(1))
+        for altro in {valore + 1, valore - 1} - {-1}:
+            in_codice(m.start(), m.end(), str(altro), "%d -> %d" % (valore, altro))
+    if ISTRUZIONE.match(pulita):
+        indent = riga[:len(riga) - len(riga.lstrip())]
+        fuori.append(("statement removed", indent + "{}\n"))
+    return fuori
+
+
+def file_di_src(scelti):
+    nomi = sorted(f for f in os.listdir(os.path.join(RADICE, "src")) if f.endswith((".cpp", ".hpp")))
+    # Only what the Linux x86-64 build compiles can be killed by its tests.
+    nomi = [f for f in nomi if f not in ("pausa_windows.cpp", "testo_neon.cpp", "testo_portabile.cpp")]
+    return [f for f in nomi if not scelti or f in scelti]
+
+
+def tutti_i_mutanti(nomi):
+    per_file = {}
+    for nome in nomi:
+        with open(os.path.join(RADICE, "src", nome)) as f:
+            righe = f.readlines()
+        per_file[nome] = [(nome, i, righe[i], d, m) for i in range(len(righe)) for d, m in mutanti_della_riga(righe[i])]
+    return per_file
+
+
+def campione(per_file, quanti, seme):
+    """At least quanti mutants: all of a small file's, a fair share of each
+    other file's, drawn with the seed."""
+    caso = random.Random(seme)
+    totale = sum(len(v) for v in per_file.values())
+    scelti = []
+    for nome in sorted(per_file):
+        tutti = per_file[nome]
+        if len(tutti) < 10:
+            scelti += tutti
+        else:
+            parte = max(10, round(quanti * len(tutti) / totale))
+            scelti += caso.sample(tutti, min(parte, len(tutti)))
+    return scelti
+
+
+def equivalenti():
+    """(file, original, mutated) of each mutant listed as equivalent."""
+    noti = set()
+    if not os.path.exists(EQUIVALENTI):
+        return noti
+    with open(EQUIVALENTI) as f:
+        blocco = []
+        for riga in f:
+            if riga.startswith("#") or not riga.strip():
+                continue
+            blocco.append(riga.rstrip("\n"))
+            if len(blocco) == 4:  # file, - original, + mutated, why
+                nome, prima, dopo, _ = blocco
+                noti.add((nome.strip(), prima[2:].strip(), dopo[2:].strip()))
+                blocco = []
+    return noti
+
+
+def esegui(comando, limite):
+    try:
+        return subprocess.run(comando, cwd=RADICE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=limite).returncode
+    except subprocess.TimeoutExpired:
+        return -1
+
+
+def prova(mutante):
+    """KILLED, SURVIVED or STILLBORN."""
+    nome, i, originale, _, mutata = mutante
+    percorso = os.path.join(RADICE, "src", nome)
+    with open(percorso) as f:
+        righe = f.readlines()
+    assert righe[i] == originale, "src/%s changed under the run" % nome
+    righe[i] = mutata
+    try:
+        with open(percorso, "w") as f:
+            f.writelines(righe)
+        if esegui(["cmake", "--build", COSTRUZIONE], 600) != 0:
+            return "STILLBORN"
+        esito = esegui(["ctest", "--test-dir", COSTRUZIONE, "--stop-on-failure", "-j2", "--timeout", "30"], 1200)
+        return "SURVIVED" if esito == 0 else "KILLED"
+    finally:
+        righe[i] = originale
+        with open(percorso, "w") as f:
+            f.writelines(righe)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--seme", type=int, default=17)
+    parser.add_argument("--quanti", type=int, default=80)
+    parser.add_argument("--file", nargs="*", default=[])
+    parser.add_argument("--elenco", action="store_true", help="print the sample and stop")
+    args = parser.parse_args()
+
+    scelti = campione(tutti_i_mutanti(file_di_src(args.file)), args.quanti, args.seme)
+    if args.elenco:
+        for nome, i, originale, descrizione, _ in scelti:
+            print("src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip()))
+        print("%d mutants" % len(scelti))
+        return 0
+    if subprocess.run(["git", "diff", "--quiet", "--", "src"], cwd=RADICE).returncode != 0:
+        print("mutanti.py: src/ has uncommitted changes; run it on a clean tree", file=sys.stderr)
+        return 2
+    preimpostazione = ["cmake", "--preset", "release", "-B", COSTRUZIONE, "-DSPESA_WERROR=OFF"]
+    if esegui(preimpostazione, 600) != 0 or esegui(["cmake", "--build", COSTRUZIONE], 1200) != 0:
+        print("mutanti.py: the unmutated tree does not build", file=sys.stderr)
+        return 2
+    if esegui(["ctest", "--test-dir", COSTRUZIONE, "-j2"], 1200) != 0:
+        print("mutanti.py: the unmutated tree fails its tests", file=sys.stderr)
+        return 2
+
+    noti = equivalenti()
+    conti = {"KILLED": 0, "SURVIVED": 0, "STILLBORN": 0, "EQUIVALENT": 0}
+    superstiti = []
+    inizio = time.monotonic()
+    for n, mutante in enumerate(scelti, 1):
+        nome, i, originale, descrizione, mutata = mutante
+        esito = prova(mutante)
+        if esito == "SURVIVED" and (nome, originale.strip(), mutata.strip()) in noti:
+            esito = "EQUIVALENT"
+        conti[esito] += 1
+        riga = "src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip())
+        if esito == "SURVIVED":
+            superstiti.append(riga)
+        print("[%3d/%d] %-10s %s" % (n, len(scelti), esito, riga), flush=True)
+
+    # The tree is back as it was; the build follows it.
+    esegui(["cmake", "--build", COSTRUZIONE], 1200)
+    contati = conti["KILLED"] + conti["SURVIVED"]
+    print("\nsurvivors:" if superstiti else "\nno survivors")
+    for riga in superstiti:
+        print("  " + riga)
+    print("%d mutants in %.0f s: %d killed, %d survived, %d equivalent (listed), %d did not compile" %
+          (len(scelti), time.monotonic() - inizio, conti["KILLED"], conti["SURVIVED"], conti["EQUIVALENT"],
+           conti["STILLBORN"]))
+    if contati:
+        print("score: %.1f%% of the non-equivalent mutants killed" % (100.0 * conti["KILLED"] / contati))
+    return 1 if superstiti else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
