@@ -33,8 +33,6 @@ public:
     // Only while the list is not full.
     void occupa() noexcept { ++conta_; }
 
-    [[nodiscard]] std::int32_t conta() const noexcept { return conta_; }
-
     // The entries, in the order in which they were entered.
     [[nodiscard]] std::span<const prodotto> voci() const noexcept {
         return std::span(slot_).first(static_cast<std::size_t>(conta_));

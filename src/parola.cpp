@@ -5,31 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 
 namespace spesa {
-
-parola::parola(parola&& altra) noexcept
-    : esterno_(std::exchange(altra.esterno_, nullptr)),
-      lunghezza_(std::exchange(altra.lunghezza_, 0)),
-      capienza_(std::exchange(altra.capienza_, capienza_interna)) {
-    if (esterno_ == nullptr) {
-        std::copy_n(altra.interno_.data(), lunghezza_, interno_.data());
-    }
-}
-
-parola& parola::operator=(parola&& altra) noexcept {
-    if (this != &altra) {
-        std::free(esterno_);
-        esterno_ = std::exchange(altra.esterno_, nullptr);
-        lunghezza_ = std::exchange(altra.lunghezza_, 0);
-        capienza_ = std::exchange(altra.capienza_, capienza_interna);
-        if (esterno_ == nullptr) {
-            std::copy_n(altra.interno_.data(), lunghezza_, interno_.data());
-        }
-    }
-    return *this;
-}
 
 parola::~parola() { std::free(esterno_); }
 

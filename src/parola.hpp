@@ -15,19 +15,16 @@ namespace spesa {
 class parola {
 public:
     parola() noexcept = default;
-    explicit parola(std::string_view testo) { append(testo); }
+    // A word stays in its slot of the list for the whole run: it is never
+    // copied or moved.
     parola(const parola&) = delete;
     parola& operator=(const parola&) = delete;
-    parola(parola&& altra) noexcept;
-    parola& operator=(parola&& altra) noexcept;
+    parola(parola&&) = delete;
+    parola& operator=(parola&&) = delete;
     ~parola();
 
     void clear() noexcept { lunghezza_ = 0; }
     void append(std::string_view pezzo);
-    void assign(std::string_view testo) {
-        clear();
-        append(testo);
-    }
 
     [[nodiscard]] std::size_t size() const noexcept { return lunghezza_; }
     [[nodiscard]] std::string_view vista() const noexcept { return {dati(), lunghezza_}; }

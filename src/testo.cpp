@@ -39,9 +39,11 @@ constexpr bool tutte_cifre(blocco x) noexcept {
 
 constexpr int passo = sizeof(blocco);
 
-template <typename Blocco, typename Byte>
-const char* salta(const char* p, const char* fine, Blocco blocco_intero, Byte byte_buono) noexcept {
-    while (fine - p >= passo && blocco_intero(carica(p))) {
+// Skips eight bytes at a time while tutto_il_blocco says that all eight go
+// on, then one at a time while byte_buono does.
+template <typename ProvaBlocco, typename ProvaByte>
+const char* salta(const char* p, const char* fine, ProvaBlocco tutto_il_blocco, ProvaByte byte_buono) noexcept {
+    while (fine - p >= passo && tutto_il_blocco(carica(p))) {
         p += passo;
     }
     while (p != fine && byte_buono(*p)) {

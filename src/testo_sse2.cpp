@@ -30,20 +30,23 @@ struct zeri : vettori::byte_zeri {
 };
 
 struct sse2 {
-    // One bit a byte of the 16 at p, set where the byte stops the scan.
+    // 0xFF in each of the 16 bytes at p that stops the scan.
     template <typename Classe, bool dentro>
-    static std::uint32_t fermi(const char* p) noexcept {
-        const auto classe = static_cast<std::uint32_t>(_mm_movemask_epi8(Classe::classe(carica(p))));
-        return dentro ? ~classe & 0xFFFFU : classe;
+    static __m128i fermi(const char* p) noexcept {
+        const __m128i classe = Classe::classe(carica(p));
+        return dentro ? _mm_xor_si128(classe, _mm_set1_epi8(-1)) : classe;
     }
     template <typename Classe, bool dentro>
     static bool continua(const char* p) noexcept {
-        return (fermi<Classe, dentro>(p) | fermi<Classe, dentro>(p + 16) | fermi<Classe, dentro>(p + 32) |
-                fermi<Classe, dentro>(p + 48)) == 0;
+        const __m128i tutti = _mm_or_si128(_mm_or_si128(fermi<Classe, dentro>(p), fermi<Classe, dentro>(p + 16)),
+                                           _mm_or_si128(fermi<Classe, dentro>(p + 32), fermi<Classe, dentro>(p + 48)));
+        return _mm_movemask_epi8(tutti) == 0;
     }
+    // One bit a byte from movemask, set where the byte stops.
     template <typename Classe, bool dentro>
     static int primo(const char* p) noexcept {
-        return std::countr_zero(fermi<Classe, dentro>(p) | 0x10000U);  // 16 when none stops
+        const auto bit = static_cast<std::uint32_t>(_mm_movemask_epi8(fermi<Classe, dentro>(p)));
+        return std::countr_zero(bit | 0x10000U);  // 16 when none stops
     }
 };
 

@@ -2,9 +2,10 @@
 // vectors test a class (testo_sse2.cpp, testo_neon.cpp).
 //
 // A scan skips the bytes of a class (dentro) or those outside it (!dentro):
-// two bytes one at a time, since the usual gap between two words is one
-// byte; then 64 bytes a step while all of them go on; then 16 at a time to
-// find the byte that stops; then the tail one at a time.
+// two bytes one at a time, since most runs in a dialogue are that short (the
+// blank between two words, the line end before the next answer, the digits
+// of a small price); then 64 bytes a step while all of them go on; then 16
+// at a time to find the byte that stops; then the tail one at a time.
 #pragma once
 
 #include "testo.hpp"

@@ -31,6 +31,7 @@ import argparse
 import os
 import random
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -96,11 +97,11 @@ def mutanti_della_riga(riga):
     return fuori
 
 
-def file_di_src(scelti):
+def file_di_src():
     nomi = sorted(f for f in os.listdir(os.path.join(RADICE, "src")) if f.endswith((".cpp", ".hpp")))
     # Only what the Linux x86-64 build compiles can be killed by its tests.
-    nomi = [f for f in nomi if f not in ("pausa_windows.cpp", "testo_neon.cpp", "testo_portabile.cpp")]
-    return [f for f in nomi if not scelti or f in scelti]
+    return [f for f in nomi if f not in ("pausa_windows.cpp", "sistema_windows.cpp", "testo_neon.cpp",
+                                         "testo_portabile.cpp")]
 
 
 def tutti_i_mutanti(nomi):
@@ -176,6 +177,8 @@ def prova(mutante):
 
 
 def main():
+    # Stopped from outside, the run still puts back the line it changed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--seme", type=int, default=17)
     parser.add_argument("--quanti", type=int, default=80)
@@ -183,7 +186,11 @@ def main():
     parser.add_argument("--elenco", action="store_true", help="print the sample and stop")
     args = parser.parse_args()
 
-    scelti = campione(tutti_i_mutanti(file_di_src(args.file)), args.quanti, args.seme)
+    # The sample is drawn over all of src/ and then narrowed to the files
+    # asked for, so that runs over parts of src/ add up to the whole sample.
+    scelti = campione(tutti_i_mutanti(file_di_src()), args.quanti, args.seme)
+    if args.file:
+        scelti = [m for m in scelti if m[0] in args.file]
     if args.elenco:
         for nome, i, originale, descrizione, _ in scelti:
             print("src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip()))

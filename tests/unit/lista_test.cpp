@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,16 +10,16 @@
 namespace spesa {
 namespace {
 
-lista con(const std::vector<std::pair<std::string, float>>& voci) {
-    lista l;
+// Fills the list as the dialogue does: a name and a price into the free
+// slot, which then becomes an entry.
+void riempi(lista& l, const std::vector<std::pair<std::string, float>>& voci) {
     for (const auto& [nome, prezzo] : voci) {
         EXPECT_FALSE(l.piena());
         prodotto& slot = l.libero();
-        slot.nome.assign(nome);
+        slot.nome.append(nome);
         slot.prezzo = prezzo;
         l.occupa();
     }
-    return l;
 }
 
 std::vector<float> trovati(const lista& l, std::string_view cercato, bool& trovato) {
@@ -47,12 +48,15 @@ TEST(lista, totale_in_singola_precisione_voce_per_voce) {
         {{{"a", 3e38F}, {"b", 3e38F}}, std::numeric_limits<float>::infinity()},
     };
     for (const caso& c : casi) {
-        EXPECT_EQ(con(c.voci).totale(), c.totale);
+        lista l;
+        riempi(l, c.voci);
+        EXPECT_EQ(l.totale(), c.totale);
     }
 }
 
 TEST(lista, la_ricerca_trova_ogni_voce_uguale_byte_per_byte_in_ordine) {
-    const lista l = con({{"Pane", 1.0F}, {"latte", 2.0F}, {"Pane", 3.0F}, {"pane\xE8", 4.0F}});
+    lista l;
+    riempi(l, {{"Pane", 1.0F}, {"latte", 2.0F}, {"Pane", 3.0F}, {"pane\xE8", 4.0F}});
     struct caso {
         std::string cercato;
         std::vector<float> prezzi;
@@ -79,12 +83,12 @@ TEST(lista, dieci_posti_e_non_uno_di_piu) {
     for (std::size_t i = 0; i < lista::capienza; ++i) {
         ASSERT_FALSE(l.piena());
         prodotto& slot = l.libero();
-        slot.nome.assign(std::to_string(i));
+        slot.nome.append(std::to_string(i));
         slot.prezzo = 1.0F;
         l.occupa();
     }
     EXPECT_TRUE(l.piena());
-    EXPECT_EQ(l.conta(), 10);
+    EXPECT_EQ(l.voci().size(), 10U);
     EXPECT_EQ(l.totale(), 10.0F);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
 namespace spesa {
 namespace {
@@ -21,22 +20,11 @@ TEST(parola, cresce_senza_perdere_byte) {
         ASSERT_EQ(p.size(), atteso.size());
     }
     EXPECT_TRUE(p == atteso);
+    // A word read after a long one holds only its own bytes.
     p.clear();
     EXPECT_TRUE(p == "");
-    p.assign("latte");
+    p.append("latte");
     EXPECT_TRUE(p == "latte");
-}
-
-TEST(parola, si_sposta_e_lascia_vuota_l_origine) {
-    parola grande;
-    const std::string testo(std::size_t{5} << 20U, 'x');
-    grande.assign(testo);
-    parola altra(std::move(grande));
-    EXPECT_TRUE(altra == testo);
-    EXPECT_TRUE(grande == "");  // NOLINT(bugprone-use-after-move): a moved-from word is empty
-    parola piccola("pane");
-    piccola = std::move(altra);
-    EXPECT_TRUE(piccola == testo);
 }
 
 }  // namespace
