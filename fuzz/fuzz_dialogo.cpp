@@ -89,17 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
         if (prezzi == 0 || prezzi > voci || !s.empty()) sbagliato("bad lookup answer", s);
     }
 
-    // Standard error holds only the three notices, a line each.
-    const std::string virgola = spesa::prova::avviso_virgola("");
-    const std::string_view virgola_prima = std::string_view(virgola).substr(0, virgola.find(';'));
-    const std::string_view virgola_dopo = std::string_view(virgola).substr(virgola.find(';'));
+    // Standard error holds only the three notices, a line each; the hint
+    // has its parts in order, each quoted part at most a short run.
+    const std::string virgola = spesa::prova::avviso_virgola("@", "@", "@");
+    const std::string_view schema = virgola;
+    const std::string_view inizio_virgola = schema.substr(0, schema.find('@'));
     std::string_view e = diagnostica.testo;
     while (!e.empty()) {
-        if (togli(e, virgola_prima)) {
-            const std::size_t fine = e.find(';');
-            if (fine == std::string_view::npos || fine == 0 || fine > 12) sbagliato("no number in the hint", e);
-            e.remove_prefix(fine);
-            if (!togli(e, virgola_dopo)) sbagliato("the hint does not end as it should", e);
+        if (togli(e, inizio_virgola)) {
+            const std::size_t fine = e.find('\n');
+            if (fine == std::string_view::npos || fine > 300) sbagliato("the hint is not one short line", e);
+            const std::string_view riga = e.substr(0, fine);
+            if (riga.find(", e ,") == std::string_view::npos || riga.find(" sara' il nome") == std::string_view::npos)
+                sbagliato("the hint lacks a part", riga);
+            e.remove_prefix(fine + 1);
         } else if (!togli(e, spesa::prova::avviso_prezzo) && !togli(e, spesa::prova::avviso_lista_piena)) {
             sbagliato("unexpected notice", e);
         }

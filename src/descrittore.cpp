@@ -1,55 +1,63 @@
 #include "descrittore.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <climits>
+#include "sistema.hpp"
 
-#ifdef _WIN32
-// The C runtime's descriptors keep the console's text conventions: "\r\n"
-// becomes "\n" on input and Ctrl+Z ends it; "\n" becomes "\r\n" on output.
-#include <io.h>
-#define spesa_read _read
-#define spesa_write _write
-#else
-#include <unistd.h>
-#define spesa_read ::read
-#define spesa_write ::write
-#endif
+#include <cerrno>
 
 namespace spesa {
 namespace {
 
-// Both platforms take at most INT_MAX bytes a call.
-unsigned int entro_int_max(std::size_t n) noexcept {
-    return static_cast<unsigned int>(std::min<std::size_t>(n, INT_MAX));
+int fd(canale c) noexcept { return static_cast<int>(c); }
+
+// Makes a call until it moves some bytes, ends or fails for real, as
+// coreutils' safe_read and full_write do: an interrupted call is made again,
+// and a non-blocking descriptor that is not ready is waited on.
+template <typename Chiamata>
+long fino_in_fondo(canale c, bool per_scrivere, Chiamata chiamata) noexcept {
+    for (;;) {
+        const long n = chiamata();
+        if (n >= 0) {
+            return n;
+        }
+        const bool non_pronto = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (errno != EINTR && !(non_pronto && sistema::attendi(fd(c), per_scrivere))) {
+            return -1;
+        }
+    }
 }
 
 }  // namespace
 
-sorgente::letti sorgente_standard::leggi(char* dove, std::size_t spazio) noexcept {
-    for (;;) {
-        const auto n = spesa_read(0, dove, entro_int_max(spazio));
-        if (n >= 0) {
-            return {static_cast<std::size_t>(n), false};
-        }
-        if (errno != EINTR) {
-            return {0, true};
-        }
+sorgente::letti leggi_da(canale c, char* dove, std::size_t spazio) noexcept {
+    const long n = fino_in_fondo(c, false, [&] { return sistema::leggi(fd(c), dove, spazio); });
+    if (n < 0) {
+        return {0, true};
     }
+    return {static_cast<std::size_t>(n), false};
 }
 
 bool scrivi_tutto(canale c, std::string_view testo) noexcept {
     while (!testo.empty()) {
-        const auto scritti = spesa_write(static_cast<int>(c), testo.data(), entro_int_max(testo.size()));
-        if (scritti < 0 && errno == EINTR) {
-            continue;
-        }
+        const long scritti = fino_in_fondo(c, true, [&] { return sistema::scrivi(fd(c), testo.data(), testo.size()); });
         if (scritti <= 0) {
-            return false;
+            return false;  // failed, or no byte taken: nothing would change by trying again
         }
         testo.remove_prefix(static_cast<std::size_t>(scritti));
     }
     return true;
+}
+
+bool chiudi_uscita() noexcept { return sistema::concludi_uscita(fd(canale::uscita)); }
+
+sorgente::letti sorgente_standard::leggi(char* dove, std::size_t spazio) noexcept {
+    return leggi_da(canale::ingresso, dove, spazio);
+}
+
+bool sorgente_standard::righe_intere() noexcept {
+    if (!terminale_) {
+        terminale_ = sistema::terminale(fd(canale::ingresso));
+    }
+    return *terminale_;
 }
 
 bool destinazione_standard::scrivi(const char* dati, std::size_t n) noexcept {

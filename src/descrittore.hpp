@@ -1,19 +1,43 @@
 // The standard streams as a source and destinations of bytes, read and
 // written straight through their file descriptors, in large blocks.
+//
+// Every read and write of a standard stream goes through leggi_da and
+// scrivi_tutto, which go on after an interrupted call (EINTR) and, on a
+// descriptor left non-blocking by whoever shares it, wait until it is ready
+// (EAGAIN): neither is a failure.
 #pragma once
 
 #include "flusso.hpp"
 
+#include <optional>
 #include <string_view>
 
 namespace spesa {
 
+enum class canale { ingresso = 0, uscita = 1, errori = 2 };
+
+// Reads at least one byte and at most spazio, waiting as long as it takes;
+// no bytes once the input has ended, with errore set when a read failed.
+// It makes only async-signal-safe calls.
+sorgente::letti leggi_da(canale c, char* dove, std::size_t spazio) noexcept;
+
+// Writes all of testo, waiting as long as it takes; false when a write
+// failed. It makes only async-signal-safe calls.
+bool scrivi_tutto(canale c, std::string_view testo) noexcept;
+
+// Closes standard output once everything has been written to it, where the
+// platform reports a late write failure only then (POSIX); false when it
+// does report one.
+bool chiudi_uscita() noexcept;
+
 class sorgente_standard final : public sorgente {
 public:
     letti leggi(char* dove, std::size_t spazio) noexcept override;
-};
+    bool righe_intere() noexcept override;
 
-enum class canale { uscita = 1, errori = 2 };
+private:
+    std::optional<bool> terminale_;  // asked of the system once, when first needed
+};
 
 class destinazione_standard final : public destinazione {
 public:
@@ -23,9 +47,5 @@ public:
 private:
     canale canale_;
 };
-
-// Writes all of testo to the stream, going on after an interrupted call;
-// false when a write failed. It makes only async-signal-safe calls.
-bool scrivi_tutto(canale c, std::string_view testo) noexcept;
 
 }  // namespace spesa

@@ -2,6 +2,9 @@
 
 #include "lista.hpp"
 #include "messaggi.hpp"
+#include "testo.hpp"
+
+#include <algorithm>
 
 namespace spesa {
 namespace {
@@ -19,15 +22,48 @@ void riga(uscita& out, std::string_view testo) noexcept {
     out.a_capo();
 }
 
-// A valid price followed at once by a comma and a digit was most likely
-// typed the Italian way: one line tells the user what was read. The comma
-// and what follows it stay in the input, as for any other byte.
-void avvisa_se_virgola(ingresso& in, uscita& avvisi, float prezzo) noexcept {
-    if (in.segue_virgola_e_cifra()) {
-        avvisi.scrivi(messaggi::virgola_prima);
-        avvisi.scrivi(prezzo);
-        riga(avvisi, messaggi::virgola_dopo);
+// At most this many bytes of what the user typed are quoted in a notice.
+constexpr std::size_t citabili = 20;
+
+void cita(uscita& avvisi, std::string_view testo) noexcept {
+    avvisi.scrivi(testo.substr(0, citabili));
+    if (testo.size() > citabili) {
+        avvisi.scrivi(messaggi::tagliato);
     }
+}
+
+// A sign and digits only: a price that a point in place of the comma mends.
+bool intero(std::string_view testo) noexcept {
+    if (!testo.empty() && (testo.front() == '+' || testo.front() == '-')) {
+        testo.remove_prefix(1);
+    }
+    return !testo.empty() && std::all_of(testo.begin(), testo.end(), cifra);
+}
+
+// A valid price followed at once by a comma and a digit was most likely
+// typed the Italian way: one line tells the user what was read, what the
+// rest will become, and how to type it. The comma and what follows it stay
+// in the input, as for any other byte.
+void avvisa_se_virgola(ingresso& in, uscita& avvisi, float prezzo) noexcept {
+    const std::optional<ingresso::virgola> virgola = in.virgola_dopo_il_prezzo();
+    if (!virgola) {
+        return;
+    }
+    avvisi.scrivi(messaggi::virgola_letto);
+    avvisi.scrivi(prezzo);
+    avvisi.scrivi(messaggi::virgola_seguito);
+    cita(avvisi, virgola->seguito);
+    avvisi.scrivi(messaggi::virgola_nome);
+    if (intero(virgola->prezzo) && virgola->prezzo.size() <= citabili) {
+        const std::string_view decimali = virgola->seguito.substr(1);
+        avvisi.scrivi(messaggi::virgola_esempio);
+        avvisi.scrivi(virgola->prezzo);
+        avvisi.scrivi(".");
+        cita(avvisi,
+             decimali.substr(0, static_cast<std::size_t>(std::find_if_not(decimali.begin(), decimali.end(), cifra) -
+                                                         decimali.begin())));
+    }
+    avvisi.a_capo();
 }
 
 // Asks for a price until one is valid; false when the input ends first.

@@ -27,6 +27,11 @@ public:
     // input has ended. It returns as soon as some bytes are there: on a
     // terminal, as soon as the user has typed a line.
     virtual letti leggi(char* dove, std::size_t spazio) noexcept = 0;
+
+    // True when the source gives whole lines, as a terminal does: there a
+    // read that ends inside a line means that the user sent it so (Ctrl+D),
+    // and nothing more of that line is on its way.
+    virtual bool righe_intere() noexcept { return false; }
 };
 
 class destinazione {

@@ -11,20 +11,21 @@ bool ingresso::disponibile() noexcept {
         return true;
     }
     inizio_ = fine_ = blocco_.data();  // nothing is left to move
-    return leggi_dopo_il_resto();
+    return leggi_dopo(inizio_);
 }
 
-bool ingresso::leggi_dopo_il_resto() noexcept {
+bool ingresso::leggi_dopo(const char* tieni) noexcept {
     if (finita_) {
         return false;
     }
-    // What is left of the block moves to its start, and the read goes on
+    // What is kept moves to the start of the block, and the read goes on
     // right after it.
-    const auto resto = static_cast<std::size_t>(fine_ - inizio_);
-    if (inizio_ != blocco_.data()) {
-        std::copy(inizio_, fine_, blocco_.data());
-        inizio_ = blocco_.data();
-        fine_ = inizio_ + resto;
+    const auto resto = static_cast<std::size_t>(fine_ - tieni);
+    if (tieni != blocco_.data()) {
+        const auto gia_presi = inizio_ - tieni;
+        std::copy(tieni, fine_, blocco_.data());
+        inizio_ = blocco_.data() + gia_presi;
+        fine_ = blocco_.data() + resto;
     }
     const sorgente::letti letti = da_.leggi(blocco_.data() + resto, blocco_.size() - resto);
     if (letti.quanti == 0) {
@@ -53,30 +54,52 @@ bool ingresso::leggi_parola(parola& letta) {
         return false;  // at end of input the word stays as it was
     }
     letta.clear();
-    return leggi_parola_a_pezzi([&letta](std::string_view pezzo) { letta.append(pezzo); });
+    auto aggiungi = [&letta](std::string_view pezzo) { letta.append(pezzo); };
+    parola_da_qui(aggiungi);
+    return true;
 }
 
 std::optional<prezzo_letto> ingresso::leggi_prezzo() noexcept {
     if (!oltre_gli_spazi()) {
         return std::nullopt;
     }
+    inizio_prezzo_ = inizio_;
     scansione_prezzo scansione;
-    do {
+    inizio_ = scansione.avanza(inizio_, fine_);
+    while (!scansione.conclusa() && leggi_tenendo(inizio_prezzo_)) {
         inizio_ = scansione.avanza(inizio_, fine_);
-    } while (!scansione.conclusa() && disponibile());
+    }
     return scansione.chiudi();
 }
 
-bool ingresso::segue_virgola_e_cifra() noexcept {
-    if (inizio_ == fine_ || *inizio_ != ',') {
-        return false;
+bool ingresso::leggi_tenendo(const char*& tieni) noexcept {
+    if (tieni != nullptr && fine_ - tieni > tenibili) {
+        tieni = nullptr;
     }
-    if (fine_ - inizio_ < 2) {
-        // The comma is the last byte read: the byte after it is the next one
-        // the input gives, if any.
-        static_cast<void>(leggi_dopo_il_resto());
+    const bool letto = leggi_dopo(tieni != nullptr ? tieni : inizio_);
+    if (tieni != nullptr) {
+        tieni = blocco_.data();
     }
-    return fine_ - inizio_ >= 2 && cifra(inizio_[1]);
+    return letto;
+}
+
+std::optional<ingresso::virgola> ingresso::dopo_la_virgola() noexcept {
+    // While the word of the comma runs to the end of what has been read, and
+    // is still short enough to quote, the input goes on with it: a pipe or a
+    // file gives it, and reading on changes nothing else. A source of whole
+    // lines has given all that the user sent.
+    while (fine_di_parola() == fine_ && fine_ - inizio_ <= tenibili && !da_.righe_intere() &&
+           leggi_tenendo(inizio_prezzo_)) {
+    }
+    if (fine_ - inizio_ < 2 || !cifra(inizio_[1])) {
+        return std::nullopt;
+    }
+    virgola trovata;
+    if (inizio_prezzo_ != nullptr) {
+        trovata.prezzo = std::string_view(inizio_prezzo_, static_cast<std::size_t>(inizio_ - inizio_prezzo_));
+    }
+    trovata.seguito = std::string_view(inizio_, static_cast<std::size_t>(fine_di_parola() - inizio_));
+    return trovata;
 }
 
 void ingresso::scarta_riga() noexcept {

@@ -11,6 +11,7 @@
 #include "parola.hpp"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -40,11 +41,7 @@ public:
         if (!oltre_gli_spazi()) {
             return false;
         }
-        do {
-            const char* fine_parola = fine_di_parola();
-            pezzo(std::string_view(inizio_, static_cast<std::size_t>(fine_parola - inizio_)));
-            inizio_ = fine_parola;
-        } while (inizio_ == fine_ && disponibile());
+        parola_da_qui(pezzo);
         return true;
     }
 
@@ -53,11 +50,26 @@ public:
     // a price begins.
     std::optional<prezzo_letto> leggi_prezzo() noexcept;
 
-    // True when the input goes on with a comma and a digit, as after a price
-    // typed the Italian way (3,50). Nothing is taken from the input. It
-    // reads more only when a comma is the last byte read so far, which a
-    // terminal, giving whole lines, never leaves.
-    [[nodiscard]] bool segue_virgola_e_cifra() noexcept;
+    // What follows a price typed the Italian way (3,50), for the notice.
+    struct virgola {
+        // The price as typed, when it is short; else empty.
+        std::string_view prezzo;
+        // The next word, from the comma on: all of it when it is short.
+        std::string_view seguito;
+    };
+
+    // Something when the input goes on, right after the price just read,
+    // with a comma and a digit. Nothing is taken from the input. When the
+    // comma's word runs to the end of what was read so far it reads on, but
+    // not from a source of whole lines (a terminal): there the user ended
+    // the input right after it (Ctrl+D), and reading would hold up the next
+    // prompt until the user typed more.
+    std::optional<virgola> virgola_dopo_il_prezzo() noexcept {
+        if (inizio_ == fine_ || *inizio_ != ',') {
+            return std::nullopt;  // the usual case, at no cost
+        }
+        return dopo_la_virgola();
+    }
 
     // Drops the input up to and including the next line feed or carriage
     // return, or to the end of input.
@@ -69,14 +81,30 @@ public:
     [[nodiscard]] bool errore() const noexcept { return errore_; }
 
 private:
+    // The rest of virgola_dopo_il_prezzo, once a comma follows the price.
+    std::optional<virgola> dopo_la_virgola() noexcept;
     // Refills the buffer when it is empty; false when there is nothing more.
     bool disponibile() noexcept;
-    // Moves the bytes not yet taken to the start of the block and reads more
+    // Moves the bytes from tieni on to the start of the block and reads more
     // after them; false when the input has ended.
-    bool leggi_dopo_il_resto() noexcept;
+    bool leggi_dopo(const char* tieni) noexcept;
+    // Reads more after the block, keeping the text from tieni on when it is
+    // short enough to quote; else tieni becomes null.
+    bool leggi_tenendo(const char*& tieni) noexcept;
+    // The most bytes kept from a price and the word after it, for a notice.
+    static constexpr std::ptrdiff_t tenibili = 64;
     // Skips white space across blocks; false when the input ends first.
     bool oltre_gli_spazi() noexcept;
     [[nodiscard]] const char* fine_di_parola() const noexcept;
+    // Hands the word that starts here to pezzo, piece by piece.
+    template <typename Pezzo>
+    void parola_da_qui(Pezzo& pezzo) {
+        do {
+            const char* fine_parola = fine_di_parola();
+            pezzo(std::string_view(inizio_, static_cast<std::size_t>(fine_parola - inizio_)));
+            inizio_ = fine_parola;
+        } while (inizio_ == fine_ && disponibile());
+    }
 
     static constexpr std::size_t dimensione = std::size_t{64} * 1024;
 
@@ -84,6 +112,7 @@ private:
     std::array<char, dimensione> blocco_;  // no need to clear: only filled bytes are read
     const char* inizio_ = blocco_.data();
     const char* fine_ = blocco_.data();
+    const char* inizio_prezzo_ = nullptr;  // where the last price began, while the block still holds it
     bool finita_ = false;
     bool errore_ = false;
 };

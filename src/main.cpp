@@ -28,6 +28,8 @@ int esegui() noexcept {
         memoria_esaurita = true;
     }
     out.svuota();
+    // A write can fail late, and be reported only when the file is closed.
+    const bool chiusa = spesa::chiudi_uscita();
 
     int stato = 0;
     const auto avvisa = [&errori, &stato](std::string_view testo) {
@@ -38,7 +40,7 @@ int esegui() noexcept {
     if (memoria_esaurita) {
         avvisa(spesa::messaggi::memoria_esaurita);
     }
-    if (out.errore()) {
+    if (out.errore() || !chiusa) {
         avvisa(spesa::messaggi::errore_scrittura);
     }
     if (in.errore()) {

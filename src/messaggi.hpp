@@ -17,10 +17,16 @@ inline constexpr std::string_view non_trovato = "Prodotto richiesto non trovato.
 
 // Standard error: notices during the dialogue, then failures at the end.
 inline constexpr std::string_view prezzo_non_valido = "Prezzo non valido: scrivi un numero, come 1.5";
-// A price followed by a comma and a digit: the line reads
-// "..., quindi il prezzo letto e' 3; per i decimali usa il punto, come in 3.50".
-inline constexpr std::string_view virgola_prima = "Nota: la virgola non separa i decimali, quindi il prezzo letto e' ";
-inline constexpr std::string_view virgola_dopo = "; per i decimali usa il punto, come in 3.50";
+// A price followed by a comma and a digit: the line reads "Nota: la virgola
+// non separa i decimali: il prezzo letto e' 3, e ,50 sara' il nome del
+// prodotto seguente; per i decimali usa il punto: 3.50", with the price read,
+// the next word and the price as typed in place of 3, ,50 and 3.50. Quoted
+// texts longer than a few bytes end in "...".
+inline constexpr std::string_view virgola_letto = "Nota: la virgola non separa i decimali: il prezzo letto e' ";
+inline constexpr std::string_view virgola_seguito = ", e ";
+inline constexpr std::string_view virgola_nome = " sara' il nome del prodotto seguente; per i decimali usa il punto";
+inline constexpr std::string_view virgola_esempio = ": ";
+inline constexpr std::string_view tagliato = "...";
 inline constexpr std::string_view lista_piena =
     "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.";
 inline constexpr std::string_view errore_scrittura = "spesa: errore di scrittura sullo standard output";

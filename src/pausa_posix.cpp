@@ -1,51 +1,111 @@
 // The pause on a POSIX terminal: one key, unechoed, without Enter.
 //
 // While the pause holds the terminal in its own mode it owns putting the
-// user's settings back on every way out: a key, a signal that ends the
-// process (TERM, HUP, INT, QUIT: with ISIG off they can only come from
-// outside), and a stop (TSTP), after which CONT takes the pause's mode again.
+// user's settings back on every way out: a key; every signal whose default
+// action ends the process (with ISIG off they can only come from outside);
+// and every stop, after which CONT takes the pause's mode again. A signal
+// that was ignored when the pause began stays ignored, as nohup leaves HUP.
 // The handlers are in place only for the length of the pause and make only
-// async-signal-safe calls: tcsetattr, sigaction, sigprocmask, raise, and
-// errno saved around them.
-#include "pausa.hpp"
-
+// async-signal-safe calls: tcsetattr, tcgetpgrp, getpgrp, sigaction,
+// sigprocmask, raise, and errno saved around them.
 #include "descrittore.hpp"
 #include "messaggi.hpp"
+#include "pausa.hpp"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 
 namespace spesa {
 namespace {
 
-extern "C" void alla_fine(int segnale);
-extern "C" void alla_sospensione(int segnale);
-extern "C" void alla_ripresa(int segnale);
+// C handlers with internal linkage: nothing outside this file calls them.
+extern "C" {
+static void alla_fine(int segnale);
+static void alla_sospensione(int segnale);
+static void alla_ripresa(int segnale);
+}
 
-// The signals of the pause, each with its handler.
-struct gestito {
-    int segnale;
-    void (*gestore)(int);
+// Every signal whose default action ends the process, by name; the
+// real-time ones, which also end it, are added by number.
+constexpr std::array segnali_di_fine = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
 };
-constexpr std::array<gestito, 6> gestiti = {{
-    {SIGTERM, alla_fine},
-    {SIGHUP, alla_fine},
-    {SIGINT, alla_fine},
-    {SIGQUIT, alla_fine},
-    {SIGTSTP, alla_sospensione},
-    {SIGCONT, alla_ripresa},
-}};
 
-// Shared with the handlers: written only before they are installed, apart
-// from in_pausa, which says whether the pause's mode should be on.
+// The one table of the pause's signals: what handles each one, by its
+// number. A null entry is a signal the pause leaves alone.
+using gestore = void (*)(int);
+struct tabella_dei_segnali {
+    std::array<gestore, NSIG> di{};
+
+    tabella_dei_segnali() noexcept {
+        for (const int segnale : segnali_di_fine) {
+            di[static_cast<std::size_t>(segnale)] = alla_fine;
+        }
+#ifdef SIGRTMIN
+        for (int segnale = SIGRTMIN; segnale <= SIGRTMAX && segnale < NSIG; ++segnale) {
+            di[static_cast<std::size_t>(segnale)] = alla_fine;
+        }
+#endif
+        for (const int segnale : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+            di[static_cast<std::size_t>(segnale)] = alla_sospensione;
+        }
+        di[static_cast<std::size_t>(SIGCONT)] = alla_ripresa;
+    }
+};
+
+// Shared with the handlers. The settings are written only before the
+// handlers are installed. voluto says that the pause wants its mode on;
+// applicato that the terminal may be in it, so that the user's settings
+// must go back.
 termios impostazioni_utente{};
 termios modo_pausa{};
-volatile std::sig_atomic_t in_pausa = 0;
+volatile std::sig_atomic_t voluto = 0;
+volatile std::sig_atomic_t applicato = 0;
 
-void rendi_terminale() noexcept { static_cast<void>(::tcsetattr(STDIN_FILENO, TCSANOW, &impostazioni_utente)); }
+// tcsetattr, made again when a signal interrupts it.
+bool imposta(int quando, const termios& modo) noexcept {
+    while (::tcsetattr(STDIN_FILENO, quando, &modo) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A job in the background must not touch the terminal: it is the shell's,
+// or another job's, and there a handler's tcsetattr would not even stop it.
+bool in_primo_piano() noexcept { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+void rendi_terminale() noexcept {
+    if (applicato != 0 && in_primo_piano()) {
+        static_cast<void>(imposta(TCSANOW, impostazioni_utente));
+        applicato = 0;
+    }
+}
+
+void riprendi_modo() noexcept {
+    if (voluto != 0 && in_primo_piano() && imposta(TCSANOW, modo_pausa)) {
+        applicato = 1;
+    }
+}
 
 // Takes the default action of the signal now: the handler's own signal is
 // blocked while it runs, so it is unblocked before it is raised again.
@@ -61,61 +121,60 @@ void azione_predefinita(int segnale) noexcept {
     static_cast<void>(::raise(segnale));
 }
 
-void installa(int segnale, void (*gestore)(int)) noexcept {
+void installa(int segnale, gestore g) noexcept {
     struct sigaction azione {};
-    azione.sa_handler = gestore;
-    sigemptyset(&azione.sa_mask);
-    // The other signals of the pause wait while a handler runs, so that
-    // two handlers never interleave their terminal settings.
-    for (const gestito& altro : gestiti) {
-        sigaddset(&azione.sa_mask, altro.segnale);
-    }
+    azione.sa_handler = g;
+    // Every other signal waits while a handler runs, so that two handlers
+    // never interleave their terminal settings.
+    sigfillset(&azione.sa_mask);
     static_cast<void>(::sigaction(segnale, &azione, nullptr));
 }
 
-extern "C" void alla_fine(int segnale) {
+extern "C" {
+
+static void alla_fine(int segnale) {
     rendi_terminale();
     azione_predefinita(segnale);  // the process ends here, by that signal
 }
 
-void riprendi_modo() noexcept {
-    if (in_pausa != 0) {
-        static_cast<void>(::tcsetattr(STDIN_FILENO, TCSANOW, &modo_pausa));
-    }
-}
-
-extern "C" void alla_sospensione(int segnale) {
+static void alla_sospensione(int segnale) {
     const int errno_salvato = errno;
     rendi_terminale();
     azione_predefinita(segnale);  // the process stops here until CONT
     installa(segnale, alla_sospensione);
-    // In an orphaned process group the system ignores the stop, and no CONT
+    // In an orphaned process group the system drops the stop, and no CONT
     // follows: the pause goes on in its own mode all the same.
     riprendi_modo();
     errno = errno_salvato;
 }
 
-extern "C" void alla_ripresa(int /*segnale*/) {
+static void alla_ripresa(int /*segnale*/) {
     const int errno_salvato = errno;
     riprendi_modo();
     errno = errno_salvato;
 }
 
-// The handlers of the pause, and the dispositions they replace. A signal
-// that was ignored (as nohup ignores HUP) stays ignored.
+}  // extern "C"
+
+// The handlers of the pause, and the dispositions they replace.
 class gestori_della_pausa {
 public:
     gestori_della_pausa() noexcept {
-        for (std::size_t i = 0; i < gestiti.size(); ++i) {
-            static_cast<void>(::sigaction(gestiti[i].segnale, nullptr, &prima_[i]));
-            if (prima_[i].sa_handler != SIG_IGN) {
-                installa(gestiti[i].segnale, gestiti[i].gestore);
+        for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
+            if (tabella_.di[segnale] != nullptr) {
+                const int numero = static_cast<int>(segnale);
+                static_cast<void>(::sigaction(numero, nullptr, &prima_[segnale]));
+                if (prima_[segnale].sa_handler != SIG_IGN) {
+                    installa(numero, tabella_.di[segnale]);
+                }
             }
         }
     }
     ~gestori_della_pausa() {
-        for (std::size_t i = 0; i < gestiti.size(); ++i) {
-            static_cast<void>(::sigaction(gestiti[i].segnale, &prima_[i], nullptr));
+        for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
+            if (tabella_.di[segnale] != nullptr) {
+                static_cast<void>(::sigaction(static_cast<int>(segnale), &prima_[segnale], nullptr));
+            }
         }
     }
     gestori_della_pausa(const gestori_della_pausa&) = delete;
@@ -124,14 +183,73 @@ public:
     gestori_della_pausa& operator=(gestori_della_pausa&&) = delete;
 
 private:
-    std::array<struct sigaction, gestiti.size()> prima_{};
+    tabella_dei_segnali tabella_;
+    std::array<struct sigaction, NSIG> prima_{};
 };
+
+// Puts the user's settings back on every return from the pause, whether
+// its mode was ever set or not.
+class ripristino {
+public:
+    ripristino() noexcept = default;
+    ~ripristino() {
+        voluto = 0;
+        applicato = 0;
+        static_cast<void>(imposta(TCSANOW, impostazioni_utente));
+    }
+    ripristino(const ripristino&) = delete;
+    ripristino& operator=(const ripristino&) = delete;
+    ripristino(ripristino&&) = delete;
+    ripristino& operator=(ripristino&&) = delete;
+};
+
+// Writes a text of the pause on standard error. The pause's own text is a
+// courtesy: when standard error is a pipe that nobody reads, the write
+// fails and the pause goes on waiting for its key, as after any other
+// failed write, rather than ending the run by SIGPIPE, which would turn a
+// dialogue that went well into a failure over a line nobody could see.
+void mostra(std::string_view testo) noexcept {
+    struct sigaction ignora {};
+    ignora.sa_handler = SIG_IGN;
+    sigemptyset(&ignora.sa_mask);
+    struct sigaction prima {};
+    static_cast<void>(::sigaction(SIGPIPE, &ignora, &prima));
+    static_cast<void>(scrivi_tutto(canale::errori, testo));
+    static_cast<void>(::sigaction(SIGPIPE, &prima, nullptr));
+}
+
+// A key can send more than one byte: an escape sequence (an arrow key) or
+// a letter of several bytes in UTF-8. The first read takes what has
+// arrived; what comes right after it, within a moment, is the same key,
+// and is read here so that it does not reach the next program.
+void prendi_il_resto_del_tasto(char primo) noexcept {
+    const auto byte = static_cast<unsigned char>(primo);
+    if (byte != 0x1b && byte < 0xc0) {
+        return;  // a key of one byte
+    }
+    constexpr int attesa_ms = 50;  // keys of one press arrive together
+    for (int volte = 0; volte < 64; ++volte) {
+        pollfd ingresso{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&ingresso, 1, attesa_ms) <= 0) {
+            return;
+        }
+        std::array<char, 64> resto{};
+        if (::read(STDIN_FILENO, resto.data(), resto.size()) <= 0) {
+            return;
+        }
+    }
+}
 
 }  // namespace
 
 void pausa() noexcept {
-    if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &impostazioni_utente) != 0) {
+    if (::isatty(STDIN_FILENO) == 0) {
         return;  // no terminal to wait on
+    }
+    while (::tcgetattr(STDIN_FILENO, &impostazioni_utente) != 0) {
+        if (errno != EINTR) {
+            return;
+        }
     }
     // One key, unechoed, without Enter. Signal keys count as a key too, so
     // that Ctrl+C cannot leave the terminal in this state.
@@ -141,21 +259,26 @@ void pausa() noexcept {
     modo_pausa.c_cc[VTIME] = 0;
 
     const gestori_della_pausa gestori;
-    in_pausa = 1;
-    // TCSAFLUSH drops what was typed ahead, so that only a key pressed now
-    // ends the pause; the line shows only once the mode is set, so a key
-    // pressed as soon as it appears counts.
-    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &modo_pausa) == 0) {
-        // Best effort: a pause that cannot show its line still waits.
-        static_cast<void>(scrivi_tutto(canale::errori, messaggi::pausa));
-        char tasto = 0;
-        while (::read(STDIN_FILENO, &tasto, 1) < 0 && errno == EINTR) {
-        }
-        in_pausa = 0;
-        rendi_terminale();
-        static_cast<void>(scrivi_tutto(canale::errori, "\n"));
+    const ripristino alla_fine_della_pausa;
+    voluto = 1;
+    // From here the terminal may be in the pause's mode. TCSAFLUSH drops
+    // what was typed ahead, so that only a key pressed now ends the pause.
+    // A job in the background is stopped by SIGTTOU here; once the shell
+    // brings it back (fg), the call is made again.
+    applicato = 1;
+    if (!imposta(TCSAFLUSH, modo_pausa)) {
+        return;
     }
-    in_pausa = 0;
+    // The line shows only once the mode is set, so a key pressed as soon as
+    // it appears counts. A pause that cannot show its line still waits.
+    mostra(messaggi::pausa);
+    std::array<char, 64> tasto{};
+    if (leggi_da(canale::ingresso, tasto.data(), tasto.size()).quanti != 0) {
+        prendi_il_resto_del_tasto(tasto[0]);
+    }
+    voluto = 0;
+    rendi_terminale();
+    mostra("\n");
 }
 
 }  // namespace spesa

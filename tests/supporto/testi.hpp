@@ -21,9 +21,12 @@ inline std::string R(std::string_view prezzo) { return etichetta_prezzo + std::s
 
 // The notices on standard error, a line each.
 inline const std::string avviso_prezzo = "Prezzo non valido: scrivi un numero, come 1.5\n";
-inline std::string avviso_virgola(std::string_view letto) {
-    return "Nota: la virgola non separa i decimali, quindi il prezzo letto e' " + std::string(letto) +
-           "; per i decimali usa il punto, come in 3.50\n";
+// The hint after a price typed with a comma: the price read, the word that
+// the comma begins, and the price as it should be typed, when there is one.
+inline std::string avviso_virgola(std::string_view letto, std::string_view seguito, std::string_view esempio) {
+    return "Nota: la virgola non separa i decimali: il prezzo letto e' " + std::string(letto) + ", e " +
+           std::string(seguito) + " sara' il nome del prodotto seguente; per i decimali usa il punto" +
+           (esempio.empty() ? "" : ": " + std::string(esempio)) + "\n";
 }
 inline const std::string avviso_lista_piena =
     "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n";

@@ -57,7 +57,7 @@ class Sessione:
     """One run of the program on a new pseudo-terminal."""
 
     def __init__(self, argv, uscita=None, limite_memoria=None, non_canonico=False, console_wine=False,
-                 ignorati=()):
+                 ignorati=(), capo=False, errori_chiusi=False, non_bloccante=False):
         self.master, self.slave = os.openpty()
         if non_canonico:
             # Raw, as a program that reads keys sets it: no line editing,
@@ -72,14 +72,22 @@ class Sessione:
         self.stato = None  # the wait status once the program has ended
         self.fermato = False
         self.ripreso = False
+        self.fatti = 0
+        self.opzioni_figlio = (uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante)
         notizie_r, notizie_w = os.pipe()
         via_r, via_w = os.pipe()
+        comandi_r, comandi_w = os.pipe()
+        self.capo = capo
         leader = os.fork()
         if leader == 0:
-            self._guida(argv, uscita, limite_memoria, notizie_w, via_r, via_w, ignorati)
+            if capo:
+                self._da_capo(argv, notizie_w)
+            self._guida(argv, notizie_w, via_r, via_w, comandi_r)
         os.close(notizie_w)
         os.close(via_r)
         os.close(via_w)
+        os.close(comandi_r)
+        self.comandi = comandi_w
         self.leader = leader
         self.notizie = notizie_r
         self._resto_notizie = b""
@@ -89,9 +97,50 @@ class Sessione:
             verifica(time.monotonic() < limite, "the program did not start")
             self._pompa(0.1)
 
-    def _guida(self, argv, uscita, limite_memoria, notizie_w, via_r, via_w, ignorati):
+    def _prepara_ed_esegui(self, argv):
+        """In the child: the standard streams and limits of the case, the
+        signals as a shell leaves them, then the program. Never returns."""
+        uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante = self.opzioni_figlio
+        # Python ignores SIGPIPE and SIGXFSZ, and a child inherits that: a
+        # shell starts a program with both at their default.
+        signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        for numero in ignorati:  # as nohup leaves SIGHUP
+            signal.signal(numero, signal.SIG_IGN)
+        os.dup2(self.slave, 0)
+        os.dup2(os.open(uscita, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600) if uscita else self.slave, 1)
+        if errori_chiusi:
+            # Standard error a pipe whose reader has gone.
+            lettore, scrittore = os.pipe()
+            os.close(lettore)
+            os.dup2(scrittore, 2)
+        else:
+            os.dup2(self.slave, 2)
+        if non_bloccante:
+            os.set_blocking(0, False)  # the terminal's open file, shared by 0, 1 and 2
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        if limite_memoria:
+            resource.setrlimit(resource.RLIMIT_AS, (limite_memoria, limite_memoria))
+        os.execvp(argv[0], argv)
+
+    def _da_capo(self, argv, notizie_w):
+        """The program leads a session of its own, with no shell: its
+        process group is orphaned, so the system drops a stop."""
+        try:
+            os.close(self.master)
+            os.setsid()
+            fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+            os.write(notizie_w, b"pid %d\n" % os.getpid())
+            self._prepara_ed_esegui(argv)
+        finally:
+            os._exit(127)
+
+    def _guida(self, argv, notizie_w, via_r, via_w, comandi_r):
         """The session leader: puts the program in the foreground and
-        reports what becomes of it. Never returns."""
+        reports what becomes of it; on command it takes the foreground back
+        (bg) or gives it again with SIGCONT (fg), as a shell does. Never
+        returns."""
         try:
             os.close(self.master)
             os.setsid()
@@ -100,24 +149,26 @@ class Sessione:
             figlio = os.fork()
             if figlio == 0:
                 os.setpgid(0, 0)
-                signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-                for numero in ignorati:  # as nohup leaves SIGHUP
-                    signal.signal(numero, signal.SIG_IGN)
                 os.close(via_w)
                 os.read(via_r, 1)  # in the foreground now
-                os.dup2(self.slave, 0)
-                os.dup2(os.open(uscita, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600) if uscita else self.slave, 1)
-                os.dup2(self.slave, 2)
-                resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-                if limite_memoria:
-                    resource.setrlimit(resource.RLIMIT_AS, (limite_memoria, limite_memoria))
-                os.execvp(argv[0], argv)
+                self._prepara_ed_esegui(argv)
             os.setpgid(figlio, figlio)
             os.tcsetpgrp(self.slave, figlio)
             os.write(via_w, b"!")
             os.write(notizie_w, b"pid %d\n" % figlio)
             while True:
-                _, stato = os.waitpid(figlio, os.WUNTRACED | os.WCONTINUED)
+                pronti, _, _ = select.select([comandi_r], [], [], 0.01)
+                if pronti:
+                    comando = os.read(comandi_r, 3)
+                    if comando == b"bg\n":
+                        os.tcsetpgrp(self.slave, os.getpgrp())
+                    elif comando == b"fg\n":
+                        os.tcsetpgrp(self.slave, figlio)
+                        os.kill(figlio, signal.SIGCONT)
+                    os.write(notizie_w, b"done\n")
+                pid, stato = os.waitpid(figlio, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
+                if pid == 0:
+                    continue
                 if os.WIFSTOPPED(stato):
                     os.write(notizie_w, b"stopped\n")
                 elif os.WIFCONTINUED(stato):
@@ -128,8 +179,22 @@ class Sessione:
         finally:
             os._exit(0)
 
+    def comanda(self, comando):
+        """bg or fg, as a shell does them; returns once the leader has."""
+        self.fatti = 0
+        os.write(self.comandi, comando + b"\n")
+        self.aspetta_che(lambda: self.fatti, "the leader did not do %r" % comando)
+
     def _pompa(self, secondi):
         """Takes what the terminal shows and what the leader reports."""
+        if self.capo and self.stato is None and self.pid:
+            pid, stato = os.waitpid(self.pid, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
+            if pid and os.WIFSTOPPED(stato):
+                self.fermato, self.ripreso = True, False
+            elif pid and os.WIFCONTINUED(stato):
+                self.fermato, self.ripreso = False, True
+            elif pid:
+                self.stato = stato
         pronti, _, _ = select.select([self.master, self.notizie], [], [], secondi)
         if self.master in pronti:
             try:
@@ -149,6 +214,8 @@ class Sessione:
                     self.fermato, self.ripreso = False, True
                 elif parole[0] == b"ended":
                     self.stato = int(parole[1])
+                elif parole[0] == b"done":
+                    self.fatti = 1
 
     def visto(self, terminale=False):
         """What the program has shown so far: the terminal, or its output file."""
@@ -217,7 +284,7 @@ class Sessione:
             os.waitpid(self.leader, 0)
         except ChildProcessError:
             pass
-        for fd in (self.master, self.slave, self.notizie):
+        for fd in (self.master, self.slave, self.notizie, self.comandi):
             os.close(fd)
 
 
@@ -275,10 +342,48 @@ def caso_tasti_prima_della_pausa(s):
     tasto_alla_pausa(s)
 
 
+def sotto_strace(s):
+    """The lines that strace wrote of the run, when the case runs under it."""
+    with open(s.traccia) as f:
+        return f.read().splitlines()
+
+
 def caso_tasto_appena_compare_la_pausa(s):
     fino_alla_pausa(s)
     s.scrivi(b"q")  # at once: the terminal is already in the pause's mode
     finisce_bene(s)
+    # The order of the two calls, as strace saw them: the mode, then the line.
+    righe = sotto_strace(s)
+    modo = [i for i, r in enumerate(righe) if "TCSETSF" in r and "ICANON" not in r.split("c_lflag=")[-1]]
+    riga = [i for i, r in enumerate(righe) if r.startswith('write(2, "Premere')]
+    verifica(modo and riga, "strace saw no mode or no line: %r" % righe[-6:])
+    verifica(modo[0] < riga[0], "the pause line was written before the mode was set")
+
+
+def caso_tasto_di_piu_byte(tasto):
+    """A key that sends several bytes ends the pause, and none of its bytes
+    is left for the program that reads the terminal next."""
+    def caso(s):
+        fino_alla_pausa(s)
+        s.resta_in_attesa(0.3)
+        s.scrivi(tasto)
+        finisce_bene(s)
+        verifica(in_coda(s) == 0, "%d bytes of the key were left for the shell" % in_coda(s))
+    return caso
+
+
+def caso_virgola_poi_ctrl_d(s):
+    # Ctrl+D right after the comma: the line so far is all there is, and the
+    # next prompt shows at once.
+    s.aspetta(P)
+    s.scrivi(b"a 3,\x04")
+    s.aspetta(Z)
+    s.aspetta(P, "the product prompt after the comma")
+    s.scrivi(b"\x04")  # the name "," ends with the input, and no price comes
+    s.aspetta(T + b"3\r\n\r\n")
+    s.aspetta(N)
+    s.aspetta(PAUSA, "the pause line")
+    tasto_alla_pausa(s)
 
 
 def caso_ctrl_d_al_prodotto(s):
@@ -336,16 +441,77 @@ def caso_sighup_ignorato(s):
     tasto_alla_pausa(s)
 
 
-def caso_sospensione(s):
+def caso_sospensione(numero):
+    def caso(s):
+        fino_alla_pausa(s)
+        s.resta_in_attesa(0.2)
+        os.kill(s.pid, numero)
+        s.aspetta_che(lambda: s.fermato, "signal %d did not stop the program" % numero)
+        s.terminale_come_prima()  # the user's settings while it is stopped
+        os.kill(s.pid, signal.SIGCONT)
+        s.aspetta_che(lambda: s.ripreso, "SIGCONT did not resume the program")
+        s.aspetta_che(lambda: not s.impostazioni()[3] & termios.ICANON, "the pause did not take its mode again")
+        tasto_alla_pausa(s)
+    return caso
+
+
+def caso_sospensione_orfana(s):
+    # The program leads its own session: its process group is orphaned, the
+    # system drops the stop, and the pause must go on in its own mode.
     fino_alla_pausa(s)
     s.resta_in_attesa(0.2)
     os.kill(s.pid, signal.SIGTSTP)
-    s.aspetta_che(lambda: s.fermato, "SIGTSTP did not stop the program")
-    s.terminale_come_prima()  # the user's settings while it is stopped
-    os.kill(s.pid, signal.SIGCONT)
-    s.aspetta_che(lambda: s.ripreso, "SIGCONT did not resume the program")
-    s.aspetta_che(lambda: not s.impostazioni()[3] & termios.ICANON, "the pause did not take its mode again")
+    s.resta_in_attesa(0.3)
+    verifica(not s.fermato, "the program stopped in an orphaned process group")
+    verifica(not s.impostazioni()[3] & termios.ICANON, "after the dropped stop the pause lost its mode")
     tasto_alla_pausa(s)
+
+
+def caso_in_sottofondo_poi_fg(s):
+    # The job is put in the background before the lookup's answer: at the
+    # pause, setting the mode stops it by SIGTTOU; brought back by fg, it
+    # pauses as usual.
+    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*")]:
+        s.aspetta(prompt)
+        s.scrivi(risposta + b"\r")
+    s.aspetta(C)
+    s.comanda(b"bg")
+    s.scrivi(b"pane\r")
+    s.aspetta_che(lambda: s.fermato, "the job in the background did not stop")
+    s.terminale_come_prima()
+    verifica(PAUSA not in s.schermo, "the pause line showed in the background")
+    s.comanda(b"fg")
+    s.aspetta(PAUSA, "the pause line after fg")
+    tasto_alla_pausa(s)
+
+
+def caso_tcsetattr_interrotto(s):
+    # strace makes the call that sets the pause's mode fail with EINTR once
+    # (when=N, N found by a first run): the call is made again and the pause
+    # waits as usual.
+    fino_alla_pausa(s)
+    tasto_alla_pausa(s)
+    righe = sotto_strace(s)
+    interrotti = [r for r in righe if "TCSETSF" in r and "EINTR" in r and "INJECTED" in r]
+    verifica(interrotti, "strace injected nothing: %r" % righe[-6:])
+
+
+def caso_errori_su_tubo_chiuso(s):
+    # Standard error is a pipe whose reader has gone: the pause's line cannot
+    # show, and the pause still waits for its key and ends the run with 0.
+    fino_alla_pausa_senza_riga(s)
+    verifica(s.resta_in_attesa(0.5) == b"", "something showed during the pause")
+    s.scrivi(b"q")
+    finisce_bene(s)
+    verifica(s.schermo.endswith(R + b"2\r\n\r\n"), "something showed after the answer: %r" % s.schermo[-40:])
+
+
+def fino_alla_pausa_senza_riga(s):
+    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*"), (C, b"pane")]:
+        s.aspetta(prompt)
+        s.scrivi(risposta + b"\r")
+    s.aspetta(R + b"2\r\n\r\n")
+    s.aspetta_che(lambda: not s.impostazioni()[3] & termios.ICANON, "the pause did not take its mode")
 
 
 def in_coda(s):
@@ -417,15 +583,31 @@ def caso_ctrl_c(s):
 CASI = {
     "sessione": (caso_sessione, {}),
     "tasti_prima_della_pausa": (caso_tasti_prima_della_pausa, {}),
-    "tasto_appena_compare_la_pausa": (caso_tasto_appena_compare_la_pausa, {}),
+    "tasto_appena_compare_la_pausa": (caso_tasto_appena_compare_la_pausa, {"strace": ["-e", "trace=ioctl,write"]}),
+    "tasto_freccia_alla_pausa": (caso_tasto_di_piu_byte(b"\x1b[A"), {}),
+    "tasto_e_accentata_alla_pausa": (caso_tasto_di_piu_byte("\u00e8".encode()), {}),
     "ctrl_d_al_prodotto": (caso_ctrl_d_al_prodotto, {}),
     "ctrl_d_alla_ricerca": (caso_ctrl_d_alla_ricerca, {}),
+    "virgola_poi_ctrl_d": (caso_virgola_poi_ctrl_d, {}),
     "uscita_su_file": (caso_uscita_su_file, {"uscita": True}),
+    "terminale_non_bloccante": (caso_sessione, {"non_bloccante": True}),
     "sigterm_alla_pausa": (caso_segnale(signal.SIGTERM), {}),
     "sighup_alla_pausa": (caso_segnale(signal.SIGHUP), {}),
     "sigint_alla_pausa": (caso_segnale(signal.SIGINT), {}),
     "sigquit_alla_pausa": (caso_segnale(signal.SIGQUIT), {}),
-    "sigtstp_e_sigcont_alla_pausa": (caso_sospensione, {}),
+    "sigusr1_alla_pausa": (caso_segnale(signal.SIGUSR1), {}),
+    "sigalrm_alla_pausa": (caso_segnale(signal.SIGALRM), {}),
+    "sigpipe_alla_pausa": (caso_segnale(signal.SIGPIPE), {}),
+    "sigxfsz_alla_pausa": (caso_segnale(signal.SIGXFSZ), {}),
+    "sigrtmin_alla_pausa": (caso_segnale(signal.SIGRTMIN), {}),
+    "sigtstp_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTSTP), {}),
+    "sigttin_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTTIN), {}),
+    "sigttou_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTTOU), {}),
+    "sigtstp_in_gruppo_orfano": (caso_sospensione_orfana, {"capo": True}),
+    "in_sottofondo_poi_fg": (caso_in_sottofondo_poi_fg, {}),
+    "tcsetattr_interrotto": (caso_tcsetattr_interrotto, {"strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"],
+                                                        "al_tcsetsf": True}),
+    "errori_su_tubo_chiuso": (caso_errori_su_tubo_chiuso, {"errori_chiusi": True}),
     "sighup_ignorato_alla_pausa": (caso_sighup_ignorato, {"ignorati": (signal.SIGHUP,)}),
     "memoria_esaurita": (caso_memoria_esaurita, {"limite_memoria": 32 << 20, "non_canonico": True}),
     "scrittura_fallita": (caso_scrittura_fallita, {"uscita": "/dev/full"}),
@@ -438,6 +620,23 @@ CASI = {
 CASI_WINDOWS = {
     "sessione_windows": (caso_sessione_windows, {"non_canonico": True, "console_wine": True}),
 }
+
+
+def conta_fino_al_tcsetsf(argv, traccia):
+    """The number, among the ioctl calls of the example session, of the
+    first one that sets a mode with TCSETSF (the pause's), or None."""
+    s = Sessione(["strace", "-qq", "-o", traccia, "-e", "trace=ioctl"] + argv)
+    try:
+        fino_alla_pausa(s)
+        tasto_alla_pausa(s)
+    finally:
+        s.chiudi()
+    with open(traccia) as f:
+        ioctl = [r for r in f if r.startswith("ioctl(")]
+    for n, riga in enumerate(ioctl, 1):
+        if "TCSETSF" in riga:
+            return n
+    return None
 
 
 def main():
@@ -453,16 +652,34 @@ def main():
         print("skipped: the sanitizers need more address space than the limit under test")
         return 77
     opzioni = dict(opzioni)
-    cartella = None
+    import shutil
+    import tempfile
+
+    cartella = tempfile.mkdtemp()
     uscita = opzioni.pop("uscita", None)
     if uscita is True:
-        import tempfile
-
-        cartella = tempfile.mkdtemp()
         opzioni["uscita"] = os.path.join(cartella, "out")
     elif uscita:
         opzioni["uscita"] = uscita
-    s = Sessione(programma(), **opzioni)
+    argv = programma()
+    traccia = None
+    strace = opzioni.pop("strace", None)
+    al_tcsetsf = opzioni.pop("al_tcsetsf", False)
+    if strace is not None:
+        if not shutil.which("strace"):
+            print("skipped: strace is not installed")
+            return 77
+        traccia = os.path.join(cartella, "strace")
+        if al_tcsetsf:
+            # which ioctl sets the pause's mode, from a first run that injects nothing
+            n = conta_fino_al_tcsetsf(argv, traccia)
+            if n is None:
+                print("FAIL: the first run under strace showed no TCSETSF", file=sys.stderr)
+                return 1
+            strace = strace[:-1] + [strace[-1] + ":when=%d" % n]
+        argv = ["strace", "-qq", "-o", traccia] + strace + argv
+    s = Sessione(argv, **opzioni)
+    s.traccia = traccia
     try:
         caso(s)
     except Fallito as e:
@@ -470,10 +687,7 @@ def main():
         return 1
     finally:
         s.chiudi()
-        if cartella:
-            import shutil
-
-            shutil.rmtree(cartella)
+        shutil.rmtree(cartella)
     print("ok")
     return 0
 

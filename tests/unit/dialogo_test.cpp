@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -161,9 +162,71 @@ TEST(dialogo, ogni_caso_in_qualunque_pezzatura) {
 
 TEST(dialogo, avvisi_in_italiano_su_una_riga) {
     EXPECT_EQ(esegui("a x\n1 * a").err, prova::avviso_prezzo);
-    EXPECT_EQ(esegui("a 1,5 2 * a").err, prova::avviso_virgola("1"));
-    EXPECT_EQ(esegui("a -12.5e1,0 2 * a", 1).err, prova::avviso_virgola("-125"));
     EXPECT_EQ(esegui(dieci_prodotti() + "extra").err, prova::avviso_lista_piena);
+}
+
+// The hint after a comma says what was read, what the comma's word will
+// become and, for a price of digits, how to type it; however the input
+// arrives, and quoting only a short run of what was typed.
+TEST(dialogo, avviso_della_virgola) {
+    const std::string uni(25, '1');
+    const std::string nove(30, '9');
+    const std::string venti_nove = nove.substr(0, 20) + "...";
+    const struct {
+        std::string in;
+        std::string err;
+    } casi[] = {
+        {"a 1,5 2 * a", prova::avviso_virgola("1", ",5", "1.5")},
+        {"a 3,50abc\n1 * a", prova::avviso_virgola("3", ",50abc", "3.50")},
+        {"a +007,25\n1 * a", prova::avviso_virgola("7", ",25", "+007.25")},
+        {"a -12.5e1,0 2 * a", prova::avviso_virgola("-125", ",0", "")},
+        {"a " + uni + ",2 1 * a", prova::avviso_virgola("1.11111e+24", ",2", "")},
+        {"a 12," + nove + "\n1 * a",
+         prova::avviso_virgola("12", std::string(",").append(nove, 0, 19).append("..."), "12." + venti_nove)},
+    };
+    for (const auto& c : casi) {
+        for (const std::size_t pezzo : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+            EXPECT_EQ(esegui(c.in, pezzo).err, c.err) << c.in << ", pieces of " << pezzo;
+        }
+    }
+}
+
+// A terminal gives whole lines: one that ends right after a comma is all
+// the user sent (Ctrl+D), so the next prompt shows before the program
+// reads on. From a pipe or a file the byte after the comma is read first,
+// for the hint.
+TEST(dialogo, virgola_in_fondo_a_una_lettura) {
+    class a_righe final : public sorgente {
+    public:
+        a_righe(bool terminale, const prova::destinazione_memoria& schermo)
+            : terminale_(terminale), schermo_(schermo) {}
+        letti leggi(char* dove, std::size_t /*spazio*/) noexcept override {
+            schermo_alla_lettura.push_back(schermo_.testo);
+            if (pezzi_.empty()) {
+                return {0, false};
+            }
+            const std::string_view pezzo = pezzi_.front();
+            std::copy(pezzo.begin(), pezzo.end(), dove);
+            pezzi_.erase(pezzi_.begin());
+            return {pezzo.size(), false};
+        }
+        bool righe_intere() noexcept override { return terminale_; }
+        std::vector<std::string> schermo_alla_lettura;
+
+    private:
+        bool terminale_;
+        const prova::destinazione_memoria& schermo_;
+        std::vector<std::string_view> pezzi_{"a 3,", "5 1\n* ,5\n"};
+    };
+    for (const bool terminale : {true, false}) {
+        prova::destinazione_memoria schermo;
+        a_righe da(terminale, schermo);
+        const corsa r = esegui_su(da, schermo);
+        EXPECT_EQ(schermo.testo, P + Z + P + Z + P + T("4") + C + R("1")) << terminale;
+        ASSERT_GE(da.schermo_alla_lettura.size(), 2U);
+        EXPECT_EQ(da.schermo_alla_lettura[1], terminale ? P + Z + P : P + Z) << terminale;
+        EXPECT_EQ(r.err, terminale ? "" : prova::avviso_virgola("3", ",5", "3.5")) << terminale;
+    }
 }
 
 // Every prompt is on screen before each read, and every line end is handed

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Runs spesa on streams that are not plain, and with system calls that fail.
+
+    guasti.py --elenco          prints the name of every case
+    guasti.py PROGRAM CASE      runs one case; exit 0 passed, 77 skipped
+
+The example session is fed through a pipe a line at a time. Under strace
+(Debian's strace), for every K up to the number of reads (or writes) that
+the session makes, the K-th read or write fails with EINTR, EAGAIN or EIO
+without being made:
+
+- EINTR and EAGAIN change nothing: the same output, nothing on standard
+  error, status 0;
+- EIO on a read is the end of the input there, with the read notice and
+  status 1: the output is that of a run on the bytes read before it;
+- EIO on a write leaves on standard output exactly the bytes of the writes
+  before it, with the write notice and status 1.
+
+A failing close of standard output gives the write notice and status 1.
+Non-blocking pipes, as a parent can leave them, change nothing either: on
+standard input fed a line at a time, and on standard output read slowly.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+P = "Indica il prodotto:  "
+Z = "Indica il prezzo  di quel prodotto:  "
+C = "Dai il prodotto di cui vuoi il prezzo:  "
+T = "Il totale della spesa e':  "
+R = "Il prezzo del prodotto e':  "
+RIGHE = [b"latte\n", b"1.5\n", b"pane\n", b"2\n", b"*\n", b"pane\n"]
+ATTESO = (P + Z + P + Z + P + T + "3.5\n\n" + C + R + "2\n\n").encode()
+NOTIZIA_LETTURA = b"spesa: errore di lettura dallo standard input\n"
+NOTIZIA_SCRITTURA = b"spesa: errore di scrittura sullo standard output\n"
+PAUSA_RIGHE = 0.02  # seconds between two lines, so that each is a read of its own
+
+
+class Fallito(Exception):
+    pass
+
+
+def verifica(condizione, messaggio):
+    if not condizione:
+        raise Fallito(messaggio)
+
+
+def esegui(argv, righe, cartella, **opzioni):
+    """Runs argv with standard input a pipe fed a line at a time; its
+    standard output, standard error and exit status."""
+    uscita = open(os.path.join(cartella, "out"), "w+b")
+    errori = open(os.path.join(cartella, "err"), "w+b")
+    processo = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=uscita, stderr=errori,
+                                restore_signals=True, **opzioni)
+    try:
+        for riga in righe:
+            processo.stdin.write(riga)
+            processo.stdin.flush()
+            time.sleep(PAUSA_RIGHE)
+        processo.stdin.close()
+    except BrokenPipeError:
+        pass  # the program stopped reading: a failed read ends its input
+    stato = processo.wait(timeout=60)
+    uscita.seek(0)
+    errori.seek(0)
+    return uscita.read(), errori.read(), stato
+
+
+def sotto_strace(programma, chiamata, errore, k, cartella):
+    """One run with the k-th call failing; the run and strace's lines."""
+    traccia = os.path.join(cartella, "traccia")
+    argv = ["strace", "-qq", "-o", traccia, "-e", "trace=read,write",
+            "-e", "inject=%s:error=%s:when=%d" % (chiamata, errore, k), programma]
+    out, err, stato = esegui(argv, RIGHE, cartella)
+    with open(traccia) as f:
+        return out, err, stato, f.read().splitlines()
+
+
+def chiamate(programma, chiamata, cartella):
+    """How many calls of that kind the session makes, under strace."""
+    traccia = os.path.join(cartella, "traccia")
+    esegui(["strace", "-qq", "-o", traccia, "-e", "trace=read,write", programma], RIGHE, cartella)
+    with open(traccia) as f:
+        return sum(1 for riga in f if riga.startswith(chiamata + "("))
+
+
+def riusciti(righe, chiamata, fd):
+    """The bytes moved by the calls of that kind on fd before the injected one."""
+    totale = 0
+    for riga in righe:
+        if "INJECTED" in riga:
+            break
+        m = re.match(r"%s\(%d, .*\)\s+=\s+(\d+)$" % (chiamata, fd), riga)
+        if m:
+            totale += int(m.group(1))
+    return totale
+
+
+def caso_iniettato(chiamata, errore):
+    def caso(programma, cartella):
+        if not shutil.which("strace"):
+            print("skipped: strace is not installed")
+            return 77
+        n = chiamate(programma, chiamata, cartella)
+        verifica(n >= 2, "strace saw %d calls of %s" % (n, chiamata))
+        for k in range(1, n + 1):
+            out, err, stato, righe = sotto_strace(programma, chiamata, errore, k, cartella)
+            dove = "%s %d of %d failing with %s" % (chiamata, k, n, errore)
+            if not any("INJECTED" in r for r in righe):
+                continue  # the lines came in fewer reads this time: nothing was injected
+            if errore != "EIO":
+                verifica((out, err, stato) == (ATTESO, b"", 0),
+                         "%s changed the run: status %d, %r, %r" % (dove, stato, out[-60:], err))
+            elif chiamata == "read":
+                letti = b"".join(RIGHE)[:riusciti(righe, "read", 0)]
+                atteso_out, _, _ = esegui([programma], [letti], cartella)
+                verifica(stato == 1 and err == NOTIZIA_LETTURA, "%s: status %d, %r" % (dove, stato, err))
+                verifica(out == atteso_out, "%s: the output is not that of the input read: %r" % (dove, out))
+            else:
+                scritti = riusciti(righe, "write", 1)
+                verifica(stato == 1 and err == NOTIZIA_SCRITTURA, "%s: status %d, %r" % (dove, stato, err))
+                verifica(out == ATTESO[:scritti], "%s: %r is not the %d bytes written before" % (dove, out, scritti))
+        return 0
+    return caso
+
+
+def caso_chiusura_fallita(programma, cartella):
+    if not shutil.which("strace"):
+        print("skipped: strace is not installed")
+        return 77
+    traccia = os.path.join(cartella, "traccia")
+    argv = ["strace", "-qq", "-o", traccia, "-e", "trace=close", "-e", "inject=close:error=EIO", programma]
+    out, err, stato = esegui(argv, RIGHE, cartella)
+    with open(traccia) as f:
+        righe = f.read()
+    verifica("close(1)" in righe and "INJECTED" in righe, "standard output was not closed: %r" % righe)
+    verifica(out == ATTESO, "the output is not whole: %r" % out)
+    verifica(stato == 1 and err == NOTIZIA_SCRITTURA, "a failed close gave status %d and %r" % (stato, err))
+    return 0
+
+
+def caso_ingresso_non_bloccante(programma, cartella):
+    # The read end of the pipe is non-blocking, as a parent that shares the
+    # open file can leave it: the program waits for each line all the same.
+    lettura, scrittura = os.pipe()
+    os.set_blocking(lettura, False)
+    uscita = open(os.path.join(cartella, "out"), "w+b")
+    errori = open(os.path.join(cartella, "err"), "w+b")
+    processo = subprocess.Popen([programma], stdin=lettura, stdout=uscita, stderr=errori)
+    os.close(lettura)
+    try:
+        for riga in RIGHE:
+            time.sleep(0.05)
+            os.write(scrittura, riga)
+    except BrokenPipeError:
+        pass  # the program ended before reading everything, as it must not
+    os.close(scrittura)
+    stato = processo.wait(timeout=60)
+    uscita.seek(0)
+    errori.seek(0)
+    out, err = uscita.read(), errori.read()
+    verifica((out, err, stato) == (ATTESO, b"", 0), "status %d, %r, %r" % (stato, out[-60:], err))
+    return 0
+
+
+def caso_uscita_non_bloccante(programma, cartella):
+    # The write end is non-blocking and read slowly: 20,000 prices that are
+    # not valid ask the price again each time, far more than a pipe holds.
+    volte = 20000
+    ingresso = b"a\n" + b"x\n" * volte + b"1\n*\na\n"
+    atteso = (P + Z * (volte + 1) + P + T + "1\n\n" + C + R + "1\n\n").encode()
+    lettura, scrittura = os.pipe()
+    os.set_blocking(scrittura, False)
+    with open(os.path.join(cartella, "in"), "wb") as f:
+        f.write(ingresso)
+    with open(os.path.join(cartella, "in"), "rb") as f:
+        processo = subprocess.Popen([programma], stdin=f, stdout=scrittura, stderr=subprocess.DEVNULL)
+    os.close(scrittura)
+    ricevuto = bytearray()
+    while True:
+        pezzo = os.read(lettura, 4096)
+        if not pezzo:
+            break
+        ricevuto += pezzo
+        time.sleep(0.0005)
+    os.close(lettura)
+    stato = processo.wait(timeout=60)
+    verifica(stato == 0, "status %d" % stato)
+    verifica(bytes(ricevuto) == atteso, "%d of %d bytes arrived" % (len(ricevuto), len(atteso)))
+    return 0
+
+
+CASI = {
+    "read_eintr": caso_iniettato("read", "EINTR"),
+    "read_eagain": caso_iniettato("read", "EAGAIN"),
+    "read_eio": caso_iniettato("read", "EIO"),
+    "write_eintr": caso_iniettato("write", "EINTR"),
+    "write_eagain": caso_iniettato("write", "EAGAIN"),
+    "write_eio": caso_iniettato("write", "EIO"),
+    "close_eio": caso_chiusura_fallita,
+    "ingresso_non_bloccante": caso_ingresso_non_bloccante,
+    "uscita_non_bloccante": caso_uscita_non_bloccante,
+}
+
+
+def main():
+    if sys.argv[1:] == ["--elenco"]:
+        print("\n".join(CASI))
+        return 0
+    if len(sys.argv) != 3 or sys.argv[2] not in CASI:
+        print("usage: guasti.py PROGRAM CASE, or --elenco; cases: %s" % " ".join(CASI), file=sys.stderr)
+        return 2
+    cartella = tempfile.mkdtemp()
+    try:
+        esito = CASI[sys.argv[2]](os.path.abspath(sys.argv[1]), cartella)
+    except Fallito as e:
+        print("FAIL: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(cartella)
+    if esito == 0:
+        print("ok")
+    return esito
+
+
+if __name__ == "__main__":
+    sys.exit(main())
