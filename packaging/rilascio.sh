@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# packaging/rilascio.sh [OUT_DIR]: cuts a release. Builds the release and
-# runs every test, then writes to OUT_DIR (default dist/) the Debian
-# package, the Linux .tar.gz, the Windows .zip and their SHA256SUMS.
+# packaging/rilascio.sh [OUT_DIR]: cuts a release of the commit checked out.
+# Builds the release and runs every test, then writes to OUT_DIR (default
+# dist/) the Debian packages and Linux archives for x86-64, arm64 and armhf,
+# the Windows .zip, and their SHA256SUMS.
 #
 # SOURCE_DATE_EPOCH is taken from the last commit unless it is set, so the
 # same commit gives the same bytes wherever it is built.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# A release is of a commit: a change not committed would be in the artifacts
+# and in no history.
+if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
+    echo "rilascio.sh: the tree has changes that are not committed:" >&2
+    git status --short >&2
+    exit 1
+fi
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 uscita=${1:-dist}
 
@@ -16,9 +24,20 @@ cpack --preset tgz
 cmake --preset windows
 cmake --build --preset windows
 cpack --preset zip
+# The ARM builds: their tests run under qemu in the arm64 and armhf
+# workflows; here only what is shipped is built.
+for arm in arm64 armhf; do
+    cmake --preset "$arm" -DSPESA_TESTS=OFF
+    cmake --build --preset "$arm"
+    cpack --preset "deb-$arm"
+    cpack --preset "tgz-$arm"
+done
 
 mkdir -p "$uscita"
 rm -f "$uscita"/spesa[-_]* "$uscita"/SHA256SUMS
-cp build/release/spesa_*.deb build/release/spesa-*.tar.gz build/windows/spesa-*.zip "$uscita"/
+for cartella in release windows arm64 armhf; do
+    cp build/"$cartella"/spesa[-_]*.{deb,tar.gz,zip} "$uscita"/ 2>/dev/null || true
+done
 (cd "$uscita" && sha256sum spesa[-_]* >SHA256SUMS)
 cat "$uscita"/SHA256SUMS
+test "$(wc -l <"$uscita"/SHA256SUMS)" = 7 || { echo "rilascio.sh: expected 7 artifacts" >&2; exit 1; }

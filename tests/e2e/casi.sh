@@ -8,6 +8,7 @@
 #   SPESA_ESEGUI   a launcher put before the program (valgrind, wine, qemu), if any
 #   SPESA_WINDOWS  1 when the program follows the Windows text conventions:
 #                  "\r\n" line ends, and the interpreter's PAUSE at the end
+#   SPESA_32_BIT   1 when the program has a 32-bit address space
 #
 # Each case is one row of the table below, its input and expected standard
 # output written as printf %b texts, or one function generato_NAME, for
@@ -207,6 +208,20 @@ generato_memoria_esaurita() {
     stato=$(cat "$lavoro/stato")
     atteso_esito 1 1
     grep -q 'memoria' "$lavoro/err" || fallisci "the notice does not speak of memory"
+}
+
+generato_nome_oltre_32_bit() {
+    # A name longer than a 32-bit address space can hold: the word's growth
+    # fails, never wraps, and the run ends with the memory notice. Only for
+    # a 32-bit program, which meets that limit at some 2 GiB of input.
+    if [ "${SPESA_32_BIT:-0}" != 1 ]; then
+        echo "skipped: not a 32-bit program (SPESA_32_BIT is not set)"
+        exit 77
+    fi
+    ripeti a 5000000000 | (esegui "$programma"; echo "$stato" >"$lavoro/stato")
+    stato=$(cat "$lavoro/stato")
+    atteso_esito 1 1
+    grep -q 'memoria esaurita' "$lavoro/err" || fallisci "no memory notice: $(head -c 200 "$lavoro/err")"
 }
 
 generato_nome_enorme() {

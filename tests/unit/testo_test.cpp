@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
 #include <string>
 #include <utility>
 
@@ -17,8 +21,8 @@ TEST(testo, spazi_sono_solo_da_9_a_13_e_32) {
 
 // Both ways of scanning, the vector one of this processor and the portable
 // one, must agree with the byte classes for every byte value at every
-// position, from any alignment, and stop exactly at the first byte that
-// differs.
+// position, from four starting offsets, and stop exactly at the first byte
+// that differs.
 TEST(testo, le_scansioni_a_blocchi_si_fermano_al_primo_byte_diverso) {
     using salto = const char* (*)(const char*, const char*);
     struct scansione {
@@ -54,6 +58,19 @@ TEST(testo, le_scansioni_a_blocchi_si_fermano_al_primo_byte_diverso) {
             }
         }
     }
+}
+
+// The eight-byte scans load a block with memcpy, so the first byte of the
+// text is the block's lowest byte on a little-endian machine and its highest
+// on a big-endian one; the table above runs in the order of the machine,
+// which this test names and checks against the bytes in memory.
+TEST(testo, ordine_dei_byte) {
+    const bool grande = std::endian::native == std::endian::big;
+    std::uint64_t uno = 1;
+    unsigned char primo = 0;
+    std::memcpy(&primo, &uno, 1);
+    EXPECT_EQ(primo == 0, grande);
+    std::cout << "byte order: " << (grande ? "big-endian" : "little-endian") << '\n';
 }
 
 }  // namespace
