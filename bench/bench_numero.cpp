@@ -41,16 +41,20 @@ void numero_scritto(benchmark::State& stato) {
 }
 BENCHMARK(numero_scritto);
 
+// White space skipped by the scan of this processor and by the portable
+// eight-byte one, on 1 MiB of " \t \n".
+template <const char* (*salta)(const char*, const char*)>
 void salta_spazi(benchmark::State& stato) {
     std::string spazi;
     while (spazi.size() < (1U << 20)) {
         spazi += " \t \n";
     }
     for (auto _ : stato) {
-        benchmark::DoNotOptimize(spesa::salta_spazi(spazi.data(), spazi.data() + spazi.size()));
+        benchmark::DoNotOptimize(salta(spazi.data(), spazi.data() + spazi.size()));
     }
     stato.SetBytesProcessed(static_cast<std::int64_t>(stato.iterations()) * static_cast<std::int64_t>(spazi.size()));
 }
-BENCHMARK(salta_spazi);
+BENCHMARK(salta_spazi<spesa::salta_spazi>)->Name("salta_spazi");
+BENCHMARK(salta_spazi<spesa::otto_byte::salta_spazi>)->Name("salta_spazi_otto_byte");
 
 }  // namespace

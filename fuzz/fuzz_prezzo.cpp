@@ -7,8 +7,6 @@
 #include "numero.hpp"
 #include "scansione.hpp"
 
-#include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -58,7 +56,6 @@ riferimento leggi(const std::string& t) {
         char testo[64];
         const long long e = std::max(-100000LL, std::min(100000LL, punto + esponente));
         std::snprintf(testo, sizeof testo, "0.%se%lld", cifre.c_str(), e);
-        errno = 0;
         const double d = std::strtod(testo, nullptr);
         const float f = static_cast<float>(d);
         return negativo ? -f : f;

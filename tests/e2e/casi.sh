@@ -31,14 +31,20 @@ fallisci() {
     fallito=1
 }
 
-# esegui PROGRAM [ARG...]: runs with the current redirections of standard
-# input; leaves stdout in $lavoro/out, stderr in $lavoro/err, the status in
-# $stato. A run that takes longer than a minute counts as hung.
-esegui() {
+# lancia PROGRAM [ARG...]: runs it under the launcher, if any, with the
+# current redirections; a run that takes longer than a minute counts as hung.
+lancia() {
     local launcher=()
     [ -n "${SPESA_ESEGUI:-}" ] && read -r -a launcher <<<"$SPESA_ESEGUI"
+    timeout 60 "${launcher[@]}" "$@"
+}
+
+# esegui PROGRAM [ARG...]: runs with the current redirections of standard
+# input; leaves stdout in $lavoro/out, stderr in $lavoro/err, the status in
+# $stato.
+esegui() {
     stato=0
-    timeout 60 "${launcher[@]}" "$@" >"$lavoro/out" 2>"$lavoro/err" || stato=$?
+    lancia "$@" >"$lavoro/out" 2>"$lavoro/err" || stato=$?
     if [ "${SPESA_WINDOWS:-0}" = 1 ]; then
         # "\r\n" line ends become "\n", and what the interpreter's PAUSE
         # writes after the last line end (in any language, a line that ends
@@ -148,15 +154,15 @@ sessione_out="$P$Z$P$Z$P${T}3.5\n\n$C${R}2\n\n"
 ripeti() { head -c "$2" /dev/zero | tr '\0' "$1"; }
 
 generato_scrittura_su_disco_pieno() {
-    timeout 60 ${SPESA_ESEGUI:-} "$programma" <<<"$sessione" >/dev/full 2>"$lavoro/err"
-    stato=$?
+    stato=0
+    lancia "$programma" <<<"$sessione" >/dev/full 2>"$lavoro/err" || stato=$?
     atteso_esito 1 1
     grep -q 'scrittura' "$lavoro/err" || fallisci "the notice does not speak of writing"
 }
 
 generato_uscita_chiusa() {
-    timeout 60 ${SPESA_ESEGUI:-} "$programma" <<<"$sessione" >&- 2>"$lavoro/err"
-    stato=$?
+    stato=0
+    lancia "$programma" <<<"$sessione" >&- 2>"$lavoro/err" || stato=$?
     atteso_esito 1 1
 }
 
@@ -177,7 +183,7 @@ generato_tubo_chiuso() {
     # The reader of the output is gone before the second prompt: the process
     # ends by SIGPIPE, as any filter does. Windows has no SIGPIPE: there the
     # write fails and is reported as any other.
-    { sleep 1; printf '%s' "$sessione"; } | timeout 60 ${SPESA_ESEGUI:-} "$programma" 2>"$lavoro/err" | true
+    { sleep 1; printf '%s' "$sessione"; } | lancia "$programma" 2>"$lavoro/err" | true
     stato=${PIPESTATUS[1]}
     if [ "${SPESA_WINDOWS:-0}" = 1 ]; then
         atteso_esito 1 1

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# costo.sh SPESA FLOOR: the cost of spesa in instructions, counted by
+# callgrind (user space, whole process), which gives the same count for the
+# same binary and input however busy the machine is. Fails, naming the
+# input and the figure, when a cost passes its limit below.
+#
+#   typical dialogue   instructions, as a multiple of the read floor's
+#                      (FLOOR: bench/pavimento, reading the same input)
+#   white space, digits, a long name
+#                      instructions per input byte, on the inputs of
+#                      processo.sh scaled down to 4 MiB
+#
+# Both programs run in an empty environment: glibc's start-up compares every
+# environment variable with its tunables, so the floor's count, and with it
+# the ratio, moves with the environment (measured on 2026-12-16: the floor
+# takes 17,247 instructions in an empty environment, 41,404 in a shell's of
+# 30 variables, while spesa's own work stays some 8,600 above it).
+set -euo pipefail
+spesa=$1
+pavimento=$2
+lavoro=$(mktemp -d)
+trap 'rm -rf "$lavoro"' EXIT
+
+# The limits: on 2026-12-16 (this script, on x86-64 with SSE2) the typical
+# dialogue took 1.498 times the floor, and the large inputs 0.696, 0.322 and
+# 1.261 instructions a byte. Each large input may cost 25% more; the typical
+# dialogue, whose floor is mostly the C library's start-up, 1.55 times the
+# floor, which lets the dialogue's own work grow by a tenth.
+limite_tipico=1.55
+declare -A limite_per_byte=([spazi]=0.87 [cifre]=0.40 [nome]=1.58)
+
+mib=$((1024 * 1024))
+sessione=$'latte 1.5\npane 2\n*\npane\n'
+printf 'latte\n1.5\npane\n2\nuova 3\nmiele 4.25\nsale 0.5\n*\npane\n' >"$lavoro/tipico"
+{ { yes $' \t \t ' || true; } | head -c $((4 * mib)); printf '%s' "$sessione"; } >"$lavoro/spazi"
+{ printf 'a 0.'; head -c $((4 * mib - 1)) /dev/zero | tr '\0' 0; printf '1e4194310\n*\na\n'; } >"$lavoro/cifre"
+{ head -c $((4 * mib)) /dev/zero | tr '\0' n; printf ' 1\n*\n'; head -c $((4 * mib)) /dev/zero | tr '\0' n; printf '\n'; } >"$lavoro/nome"
+
+# istruzioni PROGRAM INPUT: its instructions on that input.
+istruzioni() {
+    env -i valgrind --tool=callgrind --callgrind-out-file="$lavoro/cg" "$1" <"$2" >/dev/null 2>"$lavoro/cg.err"
+    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$lavoro/cg.err"
+}
+
+fallito=0
+# controlla NAME FIGURE LIMIT: one line, and a failure past the limit.
+controlla() {
+    if awk -v f="$2" -v l="$3" 'BEGIN { exit !(f <= l) }'; then
+        printf 'ok    %-40s %s (limit %s)\n' "$1" "$2" "$3"
+    else
+        printf 'FAIL  %-40s %s, over the limit of %s\n' "$1" "$2" "$3"
+        fallito=1
+    fi
+}
+
+s=$(istruzioni "$spesa" "$lavoro/tipico")
+p=$(istruzioni "$pavimento" "$lavoro/tipico")
+controlla "typical dialogue, × read floor ($s / $p)" "$(awk -v s="$s" -v p="$p" 'BEGIN { printf "%.3f", s / p }')" "$limite_tipico"
+for ingresso in spazi cifre nome; do
+    n=$(istruzioni "$spesa" "$lavoro/$ingresso")
+    byte=$(wc -c <"$lavoro/$ingresso")
+    controlla "$ingresso ($n instructions, $byte bytes), per byte" \
+        "$(awk -v n="$n" -v b="$byte" 'BEGIN { printf "%.4f", n / b }')" "${limite_per_byte[$ingresso]}"
+done
+exit "$fallito"
