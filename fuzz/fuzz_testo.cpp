@@ -1,6 +1,6 @@
-// Differential fuzzing of the scans: on any bytes, from any start, the
-// vector way of this processor must stop exactly where the portable
-// eight-byte way stops.
+// Differential fuzzing of the scans: on any bytes, from starts spread over
+// the input (the first byte, then ever closer to the end), the vector way of
+// this processor must stop exactly where the portable eight-byte way stops.
 #include "testo.hpp"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Mutation testing of src/: does the test suite notice a broken line?
 
-    tests/mutanti.py [--seme N] [--quanti N] [--file NAME...] [--elenco]
+    tests/mutanti.py [--seme N] [--quanti N] [--file NAME...] [--solo NAME:LINE...] [--elenco]
 
 Each mutant is one small change to one line of src/: a comparison flipped
 (< and <=, > and >=, == and !=), a logical operator swapped (&& and ||), an
@@ -183,6 +183,7 @@ def main():
     parser.add_argument("--seme", type=int, default=17)
     parser.add_argument("--quanti", type=int, default=80)
     parser.add_argument("--file", nargs="*", default=[])
+    parser.add_argument("--solo", nargs="*", default=[], help="only the mutants of these FILE:LINE")
     parser.add_argument("--elenco", action="store_true", help="print the sample and stop")
     args = parser.parse_args()
 
@@ -191,6 +192,8 @@ def main():
     scelti = campione(tutti_i_mutanti(file_di_src()), args.quanti, args.seme)
     if args.file:
         scelti = [m for m in scelti if m[0] in args.file]
+    if args.solo:
+        scelti = [m for m in scelti if "%s:%d" % (m[0], m[1] + 1) in args.solo]
     if args.elenco:
         for nome, i, originale, descrizione, _ in scelti:
             print("src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip()))
@@ -199,7 +202,11 @@ def main():
     if subprocess.run(["git", "diff", "--quiet", "--", "src"], cwd=RADICE).returncode != 0:
         print("mutanti.py: src/ has uncommitted changes; run it on a clean tree", file=sys.stderr)
         return 2
-    preimpostazione = ["cmake", "--preset", "release", "-B", COSTRUZIONE, "-DSPESA_WERROR=OFF"]
+    # The standard library checks its bounds in this build, as in the asan
+    # preset: a mutant that reads past an array then fails loudly instead of
+    # reading whatever lies there.
+    preimpostazione = ["cmake", "--preset", "release", "-B", COSTRUZIONE, "-DSPESA_WERROR=OFF",
+                       "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS"]
     if esegui(preimpostazione, 600) != 0 or esegui(["cmake", "--build", COSTRUZIONE], 1200) != 0:
         print("mutanti.py: the unmutated tree does not build", file=sys.stderr)
         return 2

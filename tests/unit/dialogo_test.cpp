@@ -114,6 +114,10 @@ const std::vector<caso>& casi() {
         // Seventeen digits to double, then to single precision: a direct
         // conversion to single precision would leave 1.19209e-07.
         {"rounded twice", "a 1.0000000596046448 b -1 * a", P + Z + P + Z + P + T("0") + C + R("1"), 0},
+        // Only 17 significant digits count: the eighteenth would round this
+        // price to the next float, 104.25753784179688, and leave 7.62939e-06.
+        {"seventeen digits after the point", "a 104.257534027099609 b -104.25753021240234 * a",
+         P + Z + P + Z + P + T("0") + C + R("104.258"), 0},
         {"total beyond single precision", "a 3e38 b 3e38 * a", P + Z + P + Z + P + T("inf") + C + R("3e+38"), 0},
         {"negative total beyond single precision", "a -3e38 b -3e38 *", P + Z + P + Z + P + T("-inf") + C + N, 0},
         {"bytes above 127 and NUL in a name", std::string("caff\xE8\0x 2 * caff\xE8\0x", 19),
