@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # packaging/rilascio.sh [OUT_DIR]: cuts a release of the commit checked out.
-# Builds the release and runs every test, then writes to OUT_DIR (default
+# Builds the release and runs every test (unless SPESA_GIA_PROVATO=1), then writes to OUT_DIR (default
 # dist/) the Debian packages and Linux archives for x86-64, arm64 and armhf,
 # the Windows .zip, and their SHA256SUMS.
 #
@@ -18,7 +18,14 @@ fi
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 uscita=${1:-dist}
 
-cmake --workflow --preset release
+# SPESA_GIA_PROVATO=1 (as CI sets it, having run the tests in stages of
+# their own) builds without running the tests again.
+if [ "${SPESA_GIA_PROVATO:-0}" = 1 ]; then
+    cmake --preset release
+    cmake --build --preset release
+else
+    cmake --workflow --preset release
+fi
 cpack --preset deb
 cpack --preset tgz
 cmake --preset windows

@@ -100,10 +100,22 @@ def riusciti(righe, chiamata, fd):
     return totale
 
 
+def senza_strace():
+    """Why the cases under strace cannot run here, or None."""
+    if os.environ.get("SPESA_SENZA_STRACE"):
+        # A dynamically linked program reads its libraries, and the
+        # sanitizers' runtime writes, through the very calls that strace
+        # makes fail: the calls counted would not be the program's own.
+        return "skipped: SPESA_SENZA_STRACE is set: this build is not statically linked"
+    if not shutil.which("strace"):
+        return "skipped: strace is not installed"
+    return None
+
+
 def caso_iniettato(chiamata, errore):
     def caso(programma, cartella):
-        if not shutil.which("strace"):
-            print("skipped: strace is not installed")
+        if senza_strace():
+            print(senza_strace())
             return 77
         n = chiamate(programma, chiamata, cartella)
         verifica(n >= 2, "strace saw %d calls of %s" % (n, chiamata))
@@ -129,8 +141,8 @@ def caso_iniettato(chiamata, errore):
 
 
 def caso_chiusura_fallita(programma, cartella):
-    if not shutil.which("strace"):
-        print("skipped: strace is not installed")
+    if senza_strace():
+        print(senza_strace())
         return 77
     traccia = os.path.join(cartella, "traccia")
     argv = ["strace", "-qq", "-o", traccia, "-e", "trace=close", "-e", "inject=close:error=EIO", programma]

@@ -666,6 +666,11 @@ def main():
     strace = opzioni.pop("strace", None)
     al_tcsetsf = opzioni.pop("al_tcsetsf", False)
     if strace is not None:
+        if os.environ.get("SPESA_SENZA_STRACE"):
+            # The count of calls would include the loader's and the
+            # sanitizers' own.
+            print("skipped: SPESA_SENZA_STRACE is set: this build is not statically linked")
+            return 77
         if not shutil.which("strace"):
             print("skipped: strace is not installed")
             return 77
