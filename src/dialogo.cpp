@@ -40,6 +40,12 @@ bool intero(std::string_view testo) noexcept {
     return !testo.empty() && std::all_of(testo.begin(), testo.end(), cifra);
 }
 
+// The digits at the start of testo.
+std::string_view cifre_iniziali(std::string_view testo) noexcept {
+    const auto cifre = std::find_if_not(testo.begin(), testo.end(), cifra) - testo.begin();
+    return testo.substr(0, static_cast<std::size_t>(cifre));
+}
+
 // A valid price followed at once by a comma and a digit was most likely
 // typed the Italian way: one line tells the user what was read, what the
 // rest will become, and how to type it. The comma and what follows it stay
@@ -55,13 +61,10 @@ void avvisa_se_virgola(ingresso& in, uscita& avvisi, float prezzo) noexcept {
     cita(avvisi, virgola->seguito);
     avvisi.scrivi(messaggi::virgola_nome);
     if (intero(virgola->prezzo) && virgola->prezzo.size() <= citabili) {
-        const std::string_view decimali = virgola->seguito.substr(1);
         avvisi.scrivi(messaggi::virgola_esempio);
         avvisi.scrivi(virgola->prezzo);
         avvisi.scrivi(".");
-        cita(avvisi,
-             decimali.substr(0, static_cast<std::size_t>(std::find_if_not(decimali.begin(), decimali.end(), cifra) -
-                                                         decimali.begin())));
+        cita(avvisi, cifre_iniziali(virgola->seguito.substr(1)));
     }
     avvisi.a_capo();
 }

@@ -193,13 +193,16 @@ def caso_uscita_non_bloccante(programma, cartella):
         processo = subprocess.Popen([programma], stdin=f, stdout=scrittura, stderr=subprocess.DEVNULL)
     os.close(scrittura)
     ricevuto = bytearray()
-    while True:
+    limite = time.monotonic() + 60
+    while len(ricevuto) <= len(atteso) and time.monotonic() < limite:
         pezzo = os.read(lettura, 4096)
         if not pezzo:
             break
         ricevuto += pezzo
         time.sleep(0.0005)
     os.close(lettura)
+    if processo.poll() is None and (len(ricevuto) > len(atteso) or time.monotonic() >= limite):
+        processo.kill()
     stato = processo.wait(timeout=60)
     verifica(stato == 0, "status %d" % stato)
     verifica(bytes(ricevuto) == atteso, "%d of %d bytes arrived" % (len(ricevuto), len(atteso)))
