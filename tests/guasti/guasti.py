@@ -192,6 +192,9 @@ def caso_uscita_non_bloccante(programma, cartella):
     with open(os.path.join(cartella, "in"), "rb") as f:
         processo = subprocess.Popen([programma], stdin=f, stdout=scrittura, stderr=subprocess.DEVNULL)
     os.close(scrittura)
+    # Nothing is read at first, so that the program fills the pipe and
+    # meets EAGAIN; then it is read slowly.
+    time.sleep(0.3)
     ricevuto = bytearray()
     limite = time.monotonic() + 60
     while len(ricevuto) <= len(atteso) and time.monotonic() < limite:
@@ -199,7 +202,7 @@ def caso_uscita_non_bloccante(programma, cartella):
         if not pezzo:
             break
         ricevuto += pezzo
-        time.sleep(0.0005)
+        time.sleep(0.001)
     os.close(lettura)
     if processo.poll() is None and (len(ricevuto) > len(atteso) or time.monotonic() >= limite):
         processo.kill()
