@@ -7,22 +7,19 @@
 namespace spesa {
 
 void uscita::scrivi(std::string_view testo) noexcept {
-    if (testo.size() <= blocco_.size() - usati_) {
-        // The usual case: the text fits in what is left of the block.
-        std::copy(testo.begin(), testo.end(), blocco_.data() + usati_);
-        usati_ += testo.size();
-        return;
-    }
-    while (!testo.empty() && !errore_) {
-        if (usati_ == blocco_.size()) {
-            svuota();
-            continue;
+    if (testo.size() > blocco_.size() - usati_) {
+        // The text does not fit in what is left of the block: what is
+        // buffered goes first, and a text longer than the whole block goes
+        // straight through. The program's own texts never come here: each
+        // is under 300 bytes, and a flush follows every prompt and line.
+        svuota();
+        if (testo.size() > blocco_.size()) {
+            errore_ = errore_ || !verso_.scrivi(testo.data(), testo.size());
+            return;
         }
-        const std::size_t n = std::min(testo.size(), blocco_.size() - usati_);
-        std::copy_n(testo.data(), n, blocco_.data() + usati_);
-        usati_ += n;
-        testo.remove_prefix(n);
     }
+    std::copy(testo.begin(), testo.end(), blocco_.data() + usati_);
+    usati_ += testo.size();
 }
 
 void uscita::scrivi(float numero) noexcept { scrivi(numero_scritto(numero).testo()); }
