@@ -99,6 +99,9 @@ tabella() {
     caso diciassette_cifre_poi_singola 0 0 \
         'a 1.0000000596046448\nb -1\n*\na\n' \
         "$P$Z$P$Z$P${T}0\n\n$C${R}1\n\n"
+    caso diciassette_cifre_dopo_il_punto 0 0 \
+        'a 104.257534027099609\nb -104.25753021240234\n*\na\n' \
+        "$P$Z$P$Z$P${T}0\n\n$C${R}104.258\n\n"
     caso dieci_prodotti_e_terminatore 0 0 \
         'p0 0\np1 1\np2 2\np3 3\np4 4\np5 5\np6 6\np7 7\np8 8\np9 9\n*\np9\n' \
         "$(volte 10 "$P$Z")$P${T}45\n\n$C${R}9\n\n"
