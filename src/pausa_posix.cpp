@@ -92,7 +92,11 @@ bool imposta(int quando, const termios& modo) noexcept {
 
 // A job in the background must not touch the terminal: it is the shell's,
 // or another job's, and there a handler's tcsetattr would not even stop it.
-bool in_primo_piano() noexcept { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+// A terminal that is not the controlling one has no foreground to ask about.
+bool in_primo_piano() noexcept {
+    const pid_t gruppo = ::tcgetpgrp(STDIN_FILENO);
+    return gruppo == -1 || gruppo == ::getpgrp();
+}
 
 void rendi_terminale() noexcept {
     if (applicato != 0 && in_primo_piano()) {

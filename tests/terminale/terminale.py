@@ -126,11 +126,14 @@ class Sessione:
 
     def _da_capo(self, argv, notizie_w):
         """The program leads a session of its own, with no shell: its
-        process group is orphaned, so the system drops a stop."""
+        process group is orphaned, so the system drops a stop. With capo
+        "senza_controllo" the terminal is not even its controlling one: it
+        is only the file of its standard streams."""
         try:
             os.close(self.master)
             os.setsid()
-            fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+            if self.capo != "senza_controllo":
+                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
             os.write(notizie_w, b"pid %d\n" % os.getpid())
             self._prepara_ed_esegui(argv)
         finally:
@@ -604,6 +607,7 @@ CASI = {
     "sigttin_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTTIN), {}),
     "sigttou_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTTOU), {}),
     "sigtstp_in_gruppo_orfano": (caso_sospensione_orfana, {"capo": True}),
+    "sigusr1_senza_terminale_di_controllo": (caso_segnale(signal.SIGUSR1), {"capo": "senza_controllo"}),
     "in_sottofondo_poi_fg": (caso_in_sottofondo_poi_fg, {}),
     "tcsetattr_interrotto": (caso_tcsetattr_interrotto, {"strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"],
                                                         "al_tcsetsf": True}),
