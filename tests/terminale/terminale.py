@@ -371,8 +371,24 @@ def caso_tasto_di_piu_byte(tasto):
         s.resta_in_attesa(0.3)
         s.scrivi(tasto)
         finisce_bene(s)
-        verifica(in_coda(s) == 0, "%d bytes of the key were left for the shell" % in_coda(s))
+        resto = per_la_shell(s)
+        verifica(resto == b"", "%r of the key was left for the shell" % resto)
     return caso
+
+
+def caso_tasto_spezzato(s):
+    """An arrow key whose bytes arrive apart, as over a slow link: the
+    escape first, the rest a moment later. The pause waits for the rest of
+    the key, so that none of it is left for the shell."""
+    fino_alla_pausa(s)
+    s.resta_in_attesa(0.3)
+    s.scrivi(b"\x1b")
+    time.sleep(0.02)
+    s.scrivi(b"[A")
+    finisce_bene(s)
+    time.sleep(0.1)
+    resto = per_la_shell(s)
+    verifica(resto == b"", "%r of the key was left for the shell" % resto)
 
 
 def caso_virgola_poi_ctrl_d(s):
@@ -522,6 +538,22 @@ def in_coda(s):
     return struct.unpack("i", fcntl.ioctl(s.slave, termios.TIOCINQ, b"\0" * 4))[0]
 
 
+def per_la_shell(s):
+    """What the next program to read the terminal would get at once: the
+    terminal is read as a raw one for a moment, so that a line not ended
+    counts too, then put back."""
+    prima = termios.tcgetattr(s.slave)
+    grezzo = termios.tcgetattr(s.slave)
+    grezzo[3] &= ~termios.ICANON
+    grezzo[6][termios.VMIN] = 0
+    grezzo[6][termios.VTIME] = 0
+    termios.tcsetattr(s.slave, termios.TCSANOW, grezzo)
+    try:
+        return os.read(s.slave, 1024)
+    finally:
+        termios.tcsetattr(s.slave, termios.TCSANOW, prima)
+
+
 def caso_memoria_esaurita(s):
     # A name typed without end, a block at a time, each once the program has
     # read the one before, until memory runs out under the limit.
@@ -589,6 +621,7 @@ CASI = {
     "tasto_appena_compare_la_pausa": (caso_tasto_appena_compare_la_pausa, {"strace": ["-e", "trace=ioctl,write"]}),
     "tasto_freccia_alla_pausa": (caso_tasto_di_piu_byte(b"\x1b[A"), {}),
     "tasto_e_accentata_alla_pausa": (caso_tasto_di_piu_byte("\u00e8".encode()), {}),
+    "tasto_spezzato_alla_pausa": (caso_tasto_spezzato, {}),
     "ctrl_d_al_prodotto": (caso_ctrl_d_al_prodotto, {}),
     "ctrl_d_alla_ricerca": (caso_ctrl_d_alla_ricerca, {}),
     "virgola_poi_ctrl_d": (caso_virgola_poi_ctrl_d, {}),
