@@ -17,6 +17,7 @@ without being made:
   before it, with the write notice and status 1.
 
 A failing close of standard output gives the write notice and status 1.
+On a non-blocking standard input, an interrupted wait for it changes nothing.
 Non-blocking pipes, as a parent can leave them, change nothing either: on
 standard input fed a line at a time, and on standard output read slowly.
 """
@@ -49,41 +50,44 @@ def verifica(condizione, messaggio):
         raise Fallito(messaggio)
 
 
-def esegui(argv, righe, cartella, **opzioni):
-    """Runs argv with standard input a pipe fed a line at a time; its
-    standard output, standard error and exit status."""
+def esegui(argv, righe, cartella, non_bloccante=False):
+    """Runs argv with standard input a pipe fed a line at a time, its read
+    end non-blocking if asked; its standard output, standard error and exit
+    status."""
     uscita = open(os.path.join(cartella, "out"), "w+b")
     errori = open(os.path.join(cartella, "err"), "w+b")
-    processo = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=uscita, stderr=errori,
-                                restore_signals=True, **opzioni)
+    lettura, scrittura = os.pipe()
+    os.set_blocking(lettura, not non_bloccante)
+    processo = subprocess.Popen(argv, stdin=lettura, stdout=uscita, stderr=errori, restore_signals=True)
+    os.close(lettura)
     try:
         for riga in righe:
-            processo.stdin.write(riga)
-            processo.stdin.flush()
+            os.write(scrittura, riga)
             time.sleep(PAUSA_RIGHE)
-        processo.stdin.close()
     except BrokenPipeError:
         pass  # the program stopped reading: a failed read ends its input
+    os.close(scrittura)
     stato = processo.wait(timeout=60)
     uscita.seek(0)
     errori.seek(0)
     return uscita.read(), errori.read(), stato
 
 
-def sotto_strace(programma, chiamata, errore, k, cartella):
+def sotto_strace(programma, chiamata, errore, k, cartella, non_bloccante=False):
     """One run with the k-th call failing; the run and strace's lines."""
     traccia = os.path.join(cartella, "traccia")
-    argv = ["strace", "-qq", "-o", traccia, "-e", "trace=read,write",
+    argv = ["strace", "-qq", "-o", traccia, "-e", "trace=read,write,poll",
             "-e", "inject=%s:error=%s:when=%d" % (chiamata, errore, k), programma]
-    out, err, stato = esegui(argv, RIGHE, cartella)
+    out, err, stato = esegui(argv, RIGHE, cartella, non_bloccante)
     with open(traccia) as f:
         return out, err, stato, f.read().splitlines()
 
 
-def chiamate(programma, chiamata, cartella):
+def chiamate(programma, chiamata, cartella, non_bloccante=False):
     """How many calls of that kind the session makes, under strace."""
     traccia = os.path.join(cartella, "traccia")
-    esegui(["strace", "-qq", "-o", traccia, "-e", "trace=read,write", programma], RIGHE, cartella)
+    esegui(["strace", "-qq", "-o", traccia, "-e", "trace=read,write,poll", programma], RIGHE, cartella,
+           non_bloccante)
     with open(traccia) as f:
         return sum(1 for riga in f if riga.startswith(chiamata + "("))
 
@@ -138,6 +142,23 @@ def caso_iniettato(chiamata, errore):
                 verifica(out == ATTESO[:scritti], "%s: %r is not the %d bytes written before" % (dove, out, scritti))
         return 0
     return caso
+
+
+def caso_attesa_interrotta(programma, cartella):
+    # Standard input is non-blocking, so the program waits in poll for each
+    # line; the K-th wait is interrupted (EINTR): it waits again, and
+    # nothing changes.
+    if senza_strace():
+        print(senza_strace())
+        return 77
+    n = chiamate(programma, "poll", cartella, non_bloccante=True)
+    verifica(n >= 2, "strace saw %d waits" % n)
+    for k in range(1, n + 1):
+        out, err, stato, righe = sotto_strace(programma, "poll", "EINTR", k, cartella, non_bloccante=True)
+        if any("INJECTED" in r for r in righe):
+            verifica((out, err, stato) == (ATTESO, b"", 0),
+                     "wait %d of %d interrupted changed the run: status %d, %r, %r" % (k, n, stato, out[-60:], err))
+    return 0
 
 
 def caso_chiusura_fallita(programma, cartella):
@@ -219,6 +240,7 @@ CASI = {
     "write_eintr": caso_iniettato("write", "EINTR"),
     "write_eagain": caso_iniettato("write", "EAGAIN"),
     "write_eio": caso_iniettato("write", "EIO"),
+    "poll_eintr": caso_attesa_interrotta,
     "close_eio": caso_chiusura_fallita,
     "ingresso_non_bloccante": caso_ingresso_non_bloccante,
     "uscita_non_bloccante": caso_uscita_non_bloccante,
