@@ -24,6 +24,7 @@ standard input fed a line at a time, and on standard output read slowly.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -58,7 +59,10 @@ def esegui(argv, righe, cartella, non_bloccante=False):
     errori = open(os.path.join(cartella, "err"), "w+b")
     lettura, scrittura = os.pipe()
     os.set_blocking(lettura, not non_bloccante)
-    processo = subprocess.Popen(argv, stdin=lettura, stdout=uscita, stderr=errori, restore_signals=True)
+    # A group of its own, so that a run that hangs is ended with strace and
+    # all: a tracee outlives a tracer that is killed.
+    processo = subprocess.Popen(argv, stdin=lettura, stdout=uscita, stderr=errori, restore_signals=True,
+                                start_new_session=True)
     os.close(lettura)
     try:
         for riga in righe:
@@ -67,7 +71,12 @@ def esegui(argv, righe, cartella, non_bloccante=False):
     except BrokenPipeError:
         pass  # the program stopped reading: a failed read ends its input
     os.close(scrittura)
-    stato = processo.wait(timeout=60)
+    try:
+        stato = processo.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        os.killpg(processo.pid, signal.SIGKILL)
+        processo.wait()
+        raise Fallito("%s did not end within a minute" % " ".join(argv))
     uscita.seek(0)
     errori.seek(0)
     return uscita.read(), errori.read(), stato

@@ -279,8 +279,10 @@ class Sessione:
 
     def chiudi(self):
         if self.stato is None and self.pid:
+            # The whole process group: under strace, a tracee outlives its
+            # tracer.
             try:
-                os.kill(self.pid, signal.SIGKILL)
+                os.killpg(self.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
         try:
