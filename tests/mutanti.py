@@ -183,17 +183,20 @@ def main():
     parser.add_argument("--seme", type=int, default=17)
     parser.add_argument("--quanti", type=int, default=80)
     parser.add_argument("--file", nargs="*", default=[])
-    parser.add_argument("--solo", nargs="*", default=[], help="only the mutants of these FILE:LINE")
+    parser.add_argument("--solo", nargs="*", default=[], help="every mutant of these FILE:LINE, sampled or not")
     parser.add_argument("--elenco", action="store_true", help="print the sample and stop")
     args = parser.parse_args()
 
     # The sample is drawn over all of src/ and then narrowed to the files
     # asked for, so that runs over parts of src/ add up to the whole sample.
-    scelti = campione(tutti_i_mutanti(file_di_src()), args.quanti, args.seme)
+    # --solo takes every mutant of the lines named, sampled or not.
+    tutti = tutti_i_mutanti(file_di_src())
+    if args.solo:
+        scelti = [m for v in tutti.values() for m in v if "%s:%d" % (m[0], m[1] + 1) in args.solo]
+    else:
+        scelti = campione(tutti, args.quanti, args.seme)
     if args.file:
         scelti = [m for m in scelti if m[0] in args.file]
-    if args.solo:
-        scelti = [m for m in scelti if "%s:%d" % (m[0], m[1] + 1) in args.solo]
     if args.elenco:
         for nome, i, originale, descrizione, _ in scelti:
             print("src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip()))
