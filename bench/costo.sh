@@ -29,12 +29,9 @@ trap 'rm -rf "$lavoro"' EXIT
 limite_tipico=1.55
 declare -A limite_per_byte=([spazi]=0.87 [cifre]=0.40 [nome]=1.58)
 
-mib=$((1024 * 1024))
-sessione=$'latte 1.5\npane 2\n*\npane\n'
-printf 'latte\n1.5\npane\n2\nuova 3\nmiele 4.25\nsale 0.5\n*\npane\n' >"$lavoro/tipico"
-{ { yes $' \t \t ' || true; } | head -c $((4 * mib)); printf '%s' "$sessione"; } >"$lavoro/spazi"
-{ printf 'a 0.'; head -c $((4 * mib - 1)) /dev/zero | tr '\0' 0; printf '1e4194310\n*\na\n'; } >"$lavoro/cifre"
-{ head -c $((4 * mib)) /dev/zero | tr '\0' n; printf ' 1\n*\n'; head -c $((4 * mib)) /dev/zero | tr '\0' n; printf '\n'; } >"$lavoro/nome"
+# shellcheck source=bench/ingressi.sh
+source "$(dirname "${BASH_SOURCE[0]}")/ingressi.sh"
+genera_ingressi "$lavoro" 4 4 4
 
 # istruzioni PROGRAM INPUT: its instructions on that input.
 istruzioni() {

@@ -27,12 +27,9 @@ done
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
 
-mib=$((1024 * 1024))
-sessione=$'latte 1.5\npane 2\n*\npane\n'
-printf 'latte\n1.5\npane\n2\nuova 3\nmiele 4.25\nsale 0.5\n*\npane\n' >"$lavoro/tipico"
-{ { yes $' \t \t ' || true; } | head -c $((256 * mib)); printf '%s' "$sessione"; } >"$lavoro/spazi"
-{ printf 'a 0.'; head -c $((64 * mib - 1)) /dev/zero | tr '\0' 0; printf '1e67108870\n*\na\n'; } >"$lavoro/cifre"
-{ head -c $((64 * mib)) /dev/zero | tr '\0' n; printf ' 1\n*\n'; head -c $((64 * mib)) /dev/zero | tr '\0' n; printf '\n'; } >"$lavoro/nome"
+# shellcheck source=bench/ingressi.sh
+source "$(dirname "${BASH_SOURCE[0]}")/ingressi.sh"
+genera_ingressi "$lavoro" 256 64 64
 ingressi=(tipico spazi cifre nome)
 descrizioni=("typical dialogue (5 products, lookup)" "256 MiB of blanks, tabs and line ends, then a dialogue"
     "a price of 64 M digits" "a 64 MiB name and its lookup")
