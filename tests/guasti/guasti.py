@@ -188,23 +188,7 @@ def caso_chiusura_fallita(programma, cartella):
 def caso_ingresso_non_bloccante(programma, cartella):
     # The read end of the pipe is non-blocking, as a parent that shares the
     # open file can leave it: the program waits for each line all the same.
-    lettura, scrittura = os.pipe()
-    os.set_blocking(lettura, False)
-    uscita = open(os.path.join(cartella, "out"), "w+b")
-    errori = open(os.path.join(cartella, "err"), "w+b")
-    processo = subprocess.Popen([programma], stdin=lettura, stdout=uscita, stderr=errori)
-    os.close(lettura)
-    try:
-        for riga in RIGHE:
-            time.sleep(0.05)
-            os.write(scrittura, riga)
-    except BrokenPipeError:
-        pass  # the program ended before reading everything, as it must not
-    os.close(scrittura)
-    stato = processo.wait(timeout=60)
-    uscita.seek(0)
-    errori.seek(0)
-    out, err = uscita.read(), errori.read()
+    out, err, stato = esegui([programma], RIGHE, cartella, non_bloccante=True)
     verifica((out, err, stato) == (ATTESO, b"", 0), "status %d, %r, %r" % (stato, out[-60:], err))
     return 0
 
