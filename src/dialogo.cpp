@@ -4,8 +4,6 @@
 #include "messaggi.hpp"
 #include "testo.hpp"
 
-#include <algorithm>
-
 namespace spesa {
 namespace {
 
@@ -32,18 +30,18 @@ void cita(uscita& avvisi, std::string_view testo) noexcept {
     }
 }
 
+// The digits at the start of testo.
+std::string_view cifre_iniziali(std::string_view testo) noexcept {
+    const char* fine = testo.data() + testo.size();
+    return testo.substr(0, static_cast<std::size_t>(salta_cifre(testo.data(), fine) - testo.data()));
+}
+
 // A sign and digits only: a price that a point in place of the comma mends.
 bool intero(std::string_view testo) noexcept {
     if (!testo.empty() && (testo.front() == '+' || testo.front() == '-')) {
         testo.remove_prefix(1);
     }
-    return !testo.empty() && std::all_of(testo.begin(), testo.end(), cifra);
-}
-
-// The digits at the start of testo.
-std::string_view cifre_iniziali(std::string_view testo) noexcept {
-    const auto cifre = std::find_if_not(testo.begin(), testo.end(), cifra) - testo.begin();
-    return testo.substr(0, static_cast<std::size_t>(cifre));
+    return !testo.empty() && cifre_iniziali(testo).size() == testo.size();
 }
 
 // A valid price followed at once by a comma and a digit was most likely
