@@ -1,10 +1,10 @@
 // spesa: totals one shopping trip and looks up a price, in Italian, on the
 // console. Arguments, environment and files are not read.
-#include "descrittore.hpp"
 #include "dialogo.hpp"
 #include "ingresso.hpp"
 #include "messaggi.hpp"
-#include "pausa.hpp"
+#include "piattaforma/flussi.hpp"
+#include "piattaforma/pausa.hpp"
 #include "uscita.hpp"
 
 #include <new>

@@ -98,10 +98,12 @@ def mutanti_della_riga(riga):
 
 
 def file_di_src():
-    nomi = sorted(f for f in os.listdir(os.path.join(RADICE, "src")) if f.endswith((".cpp", ".hpp")))
+    """Every source file under src/, by its path there (piattaforma/pausa_posix.cpp)."""
+    src = os.path.join(RADICE, "src")
+    nomi = sorted(os.path.relpath(os.path.join(cartella, f), src)
+                  for cartella, _, file in os.walk(src) for f in file if f.endswith((".cpp", ".hpp")))
     # Only what the Linux x86-64 build compiles can be killed by its tests.
-    return [f for f in nomi if f not in ("pausa_windows.cpp", "sistema_windows.cpp", "testo_neon.cpp",
-                                         "testo_portabile.cpp")]
+    return [f for f in nomi if not f.endswith(("_windows.cpp", "testo_neon.cpp", "testo_portabile.cpp"))]
 
 
 def tutti_i_mutanti(nomi):

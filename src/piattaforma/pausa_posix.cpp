@@ -8,7 +8,7 @@
 // The handlers are in place only for the length of the pause and make only
 // async-signal-safe calls: tcsetattr, tcgetpgrp, getpgrp, sigaction,
 // sigprocmask, raise, and errno saved around them.
-#include "descrittore.hpp"
+#include "flussi.hpp"
 #include "messaggi.hpp"
 #include "pausa.hpp"
 
@@ -247,7 +247,7 @@ void prendi_il_resto_del_tasto(char primo) noexcept {
 }  // namespace
 
 void pausa() noexcept {
-    if (::isatty(STDIN_FILENO) == 0) {
+    if (!terminale(canale::ingresso)) {
         return;  // no terminal to wait on
     }
     while (::tcgetattr(STDIN_FILENO, &impostazioni_utente) != 0) {

@@ -1,10 +1,11 @@
 // The standard streams as a source and destinations of bytes, read and
-// written straight through their file descriptors, in large blocks.
+// written straight through their file descriptors, in large blocks. One file
+// per platform implements them (flussi_posix.cpp, flussi_windows.cpp).
 //
 // Every read and write of a standard stream goes through leggi_da and
-// scrivi_tutto, which go on after an interrupted call (EINTR) and, on a
-// descriptor left non-blocking by whoever shares it, wait until it is ready
-// (EAGAIN): neither is a failure.
+// scrivi_tutto. On POSIX they go on after an interrupted call (EINTR) and,
+// on a descriptor left non-blocking by whoever shares it, wait until it is
+// ready (EAGAIN): neither is a failure.
 #pragma once
 
 #include "flusso.hpp"
@@ -30,10 +31,18 @@ bool scrivi_tutto(canale c, std::string_view testo) noexcept;
 // does report one.
 bool chiudi_uscita() noexcept;
 
+// True when the stream is a terminal (a console on Windows).
+bool terminale(canale c) noexcept;
+
 class sorgente_standard final : public sorgente {
 public:
-    letti leggi(char* dove, std::size_t spazio) noexcept override;
-    bool righe_intere() noexcept override;
+    letti leggi(char* dove, std::size_t spazio) noexcept override { return leggi_da(canale::ingresso, dove, spazio); }
+    bool righe_intere() noexcept override {
+        if (!terminale_) {
+            terminale_ = terminale(canale::ingresso);
+        }
+        return *terminale_;
+    }
 
 private:
     std::optional<bool> terminale_;  // asked of the system once, when first needed
@@ -42,7 +51,9 @@ private:
 class destinazione_standard final : public destinazione {
 public:
     explicit destinazione_standard(canale c) noexcept : canale_(c) {}
-    bool scrivi(const char* dati, std::size_t n) noexcept override;
+    bool scrivi(const char* dati, std::size_t n) noexcept override {
+        return scrivi_tutto(canale_, std::string_view(dati, n));
+    }
 
 private:
     canale canale_;

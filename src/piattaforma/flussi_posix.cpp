@@ -1,0 +1,72 @@
+// The standard streams on POSIX: read and write, with the one retry loop.
+#include "flussi.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace spesa {
+namespace {
+
+int fd(canale c) noexcept { return static_cast<int>(c); }
+
+// read and write take at most SSIZE_MAX bytes; a smaller cap is as good.
+std::size_t al_piu(std::size_t n) noexcept { return std::min<std::size_t>(n, INT_MAX); }
+
+// Waits until fd can be read (or written) without blocking, after a call
+// found it not ready (EAGAIN on a non-blocking descriptor). False when
+// waiting failed: the call then counts as failed.
+bool attendi(int fd, bool per_scrivere) noexcept {
+    pollfd atteso{fd, static_cast<short>(per_scrivere ? POLLOUT : POLLIN), 0};
+    // Ready, hung up or in error: the next call tells which. An interrupted
+    // wait is retried by the caller with the call itself.
+    return ::poll(&atteso, 1, -1) > 0 || errno == EINTR;
+}
+
+// Makes a call until it moves some bytes, ends or fails for real, as
+// coreutils' safe_read and full_write do: an interrupted call is made again,
+// and a non-blocking descriptor that is not ready is waited on.
+template <typename Chiamata>
+long fino_in_fondo(canale c, bool per_scrivere, Chiamata chiamata) noexcept {
+    for (;;) {
+        const long n = chiamata();
+        if (n >= 0) {
+            return n;
+        }
+        const bool non_pronto = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (errno != EINTR && !(non_pronto && attendi(fd(c), per_scrivere))) {
+            return -1;
+        }
+    }
+}
+
+}  // namespace
+
+sorgente::letti leggi_da(canale c, char* dove, std::size_t spazio) noexcept {
+    const long n = fino_in_fondo(c, false, [&] { return ::read(fd(c), dove, al_piu(spazio)); });
+    if (n < 0) {
+        return {0, true};
+    }
+    return {static_cast<std::size_t>(n), false};
+}
+
+bool scrivi_tutto(canale c, std::string_view testo) noexcept {
+    while (!testo.empty()) {
+        const long scritti = fino_in_fondo(c, true, [&] { return ::write(fd(c), testo.data(), al_piu(testo.size())); });
+        if (scritti <= 0) {
+            return false;  // failed, or no byte taken: nothing would change by trying again
+        }
+        testo.remove_prefix(static_cast<std::size_t>(scritti));
+    }
+    return true;
+}
+
+// Closing is what reports a late failure; the pause after it writes only to
+// standard error.
+bool chiudi_uscita() noexcept { return ::close(fd(canale::uscita)) == 0; }
+
+bool terminale(canale c) noexcept { return ::isatty(fd(c)) != 0; }
+
+}  // namespace spesa
