@@ -3,7 +3,9 @@
 //
 // The reference scans the same grammar one byte at a time, keeps the first
 // 17 significant digits in a string, hands "0.DIGITSeEXP" to strtod and
-// lets the hardware round the double to float.
+// lets the hardware round the double to float. Where the library has both
+// conversions to double, they are compared on the same digits too.
+#include "decimale.hpp"
 #include "numero.hpp"
 #include "scansione.hpp"
 
@@ -23,6 +25,18 @@ struct riferimento {
 };
 
 bool cifra(char c) { return c >= '0' && c <= '9'; }
+
+// Both conversions the library may ship give the same double, bit for bit.
+void confronta_le_conversioni([[maybe_unused]] const std::string& cifre, [[maybe_unused]] long long esponente) {
+#if SPESA_FROM_CHARS_DOPPIA
+    const double a = spesa::decimale::con_strtod(cifre, esponente);
+    const double b = spesa::decimale::con_from_chars(cifre, esponente);
+    if (std::memcmp(&a, &b, sizeof a) != 0) {
+        std::fprintf(stderr, "%se%lld: strtod %a, from_chars %a\n", cifre.c_str(), esponente, a, b);
+        std::abort();
+    }
+#endif
+}
 
 riferimento leggi(const std::string& t) {
     std::size_t i = 0;
@@ -57,6 +71,7 @@ riferimento leggi(const std::string& t) {
         const long long e = std::max(-100000LL, std::min(100000LL, punto + esponente));
         std::snprintf(testo, sizeof testo, "0.%se%lld", cifre.c_str(), e);
         const double d = std::strtod(testo, nullptr);
+        confronta_le_conversioni(cifre, punto + esponente - static_cast<long long>(cifre.size()));
         const float f = static_cast<float>(d);
         return negativo ? -f : f;
     };

@@ -1,10 +1,10 @@
 #include "numero.hpp"
 
+#include "decimale.hpp"
 #include "testo.hpp"
 
 #include <algorithm>
 #include <charconv>
-#include <system_error>
 
 namespace spesa {
 namespace {
@@ -14,11 +14,6 @@ namespace {
 // larger exponent already puts seventeen digits far outside double precision,
 // and the sum of the two parts stays far inside 64 bits.
 constexpr std::int64_t limite_esponente = 1'000'000'000'000'000;
-
-// Beyond this power of ten, seventeen digits overflow or vanish in double
-// precision whatever they are, so the exponent handed to the conversion is
-// clamped to keep its text short.
-constexpr std::int64_t esponente_convertibile = 500;
 
 // The smallest double that rounds to infinity in single precision: halfway
 // between the largest float and 2^128, where the tie goes to the even 2^128.
@@ -30,22 +25,7 @@ prezzo_letto converti(bool negativo, std::string_view cifre, std::int64_t espone
     if (cifre.empty()) {
         return {esito_prezzo::valido, zero};
     }
-    std::array<char, 32> testo;  // NOLINT(cppcoreguidelines-pro-type-member-init): only written bytes are read
-    char* fine = std::copy(cifre.begin(), cifre.end(), testo.begin());
-    *fine++ = 'e';
-    esponente = std::clamp(esponente, -esponente_convertibile, esponente_convertibile);
-    fine = std::to_chars(fine, testo.data() + testo.size(), esponente).ptr;
-
-    double valore = 0;
-    const auto [ptr, errore] = std::from_chars(testo.data(), fine, valore);
-    if (errore == std::errc::result_out_of_range) {
-        // Out of double range: the magnitude of the leading digit tells
-        // overflow from underflow.
-        if (esponente + static_cast<std::int64_t>(cifre.size()) > 0) {
-            return {esito_prezzo::fuori_intervallo, zero};
-        }
-        return {esito_prezzo::valido, zero};
-    }
+    const double valore = decimale::in_doppia(cifre, esponente);
     if (valore >= soglia_infinito) {
         return {esito_prezzo::fuori_intervallo, zero};
     }

@@ -1,7 +1,7 @@
 // The standard streams on POSIX: read and write, with the one retry loop.
 #include "flussi.hpp"
 
-#include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -15,14 +15,22 @@ int fd(canale c) noexcept { return static_cast<int>(c); }
 // read and write take at most SSIZE_MAX bytes; a smaller cap is as good.
 std::size_t al_piu(std::size_t n) noexcept { return std::min<std::size_t>(n, INT_MAX); }
 
-// Waits until fd can be read (or written) without blocking, after a call
-// found it not ready (EAGAIN on a non-blocking descriptor). False when
-// waiting failed: the call then counts as failed.
-bool attendi(int fd, bool per_scrivere) noexcept {
-    pollfd atteso{fd, static_cast<short>(per_scrivere ? POLLOUT : POLLIN), 0};
-    // Ready, hung up or in error: the next call tells which. An interrupted
-    // wait is retried by the caller with the call itself.
-    return ::poll(&atteso, 1, -1) > 0 || errno == EINTR;
+// Waits until fd can be read (or written) without blocking, at most
+// millisecondi when that is not negative. select, not poll: macOS's poll
+// does not support devices and answers POLLNVAL at once on a terminal,
+// where select works on every POSIX system. The standard streams' numbers
+// are far below FD_SETSIZE. -1 with errno when waiting failed (EINTR when
+// a signal came), 0 when the time ran out, 1 when ready, hung up or in
+// error: the next call tells which.
+int attendi(int fd, bool per_scrivere, int millisecondi) noexcept {
+    fd_set pronti;
+    FD_ZERO(&pronti);
+    FD_SET(fd, &pronti);
+    timeval limite{};
+    limite.tv_sec = millisecondi / 1000;
+    limite.tv_usec = static_cast<suseconds_t>(millisecondi % 1000) * 1000;
+    return ::select(fd + 1, per_scrivere ? nullptr : &pronti, per_scrivere ? &pronti : nullptr, nullptr,
+                    millisecondi < 0 ? nullptr : &limite);
 }
 
 // Makes a call until it moves some bytes, ends or fails for real, as
@@ -35,8 +43,10 @@ long fino_in_fondo(canale c, bool per_scrivere, Chiamata chiamata) noexcept {
         if (n >= 0) {
             return n;
         }
+        // A descriptor not ready is waited on; an interrupted wait is
+        // followed by the call itself, like an interrupted call.
         const bool non_pronto = errno == EAGAIN || errno == EWOULDBLOCK;
-        if (errno != EINTR && !(non_pronto && attendi(fd(c), per_scrivere))) {
+        if (errno != EINTR && !(non_pronto && (attendi(fd(c), per_scrivere, -1) >= 0 || errno == EINTR))) {
             return -1;
         }
     }
@@ -50,6 +60,14 @@ sorgente::letti leggi_da(canale c, char* dove, std::size_t spazio) noexcept {
         return {0, true};
     }
     return {static_cast<std::size_t>(n), false};
+}
+
+std::size_t leggi_entro(canale c, char* dove, std::size_t spazio, int millisecondi) noexcept {
+    int pronto = 0;
+    while ((pronto = attendi(fd(c), false, millisecondi)) < 0 && errno == EINTR) {
+        // A signal is not the end of the wait: what was on its way still comes.
+    }
+    return pronto > 0 ? leggi_da(c, dove, spazio).quanti : 0;
 }
 
 bool scrivi_tutto(canale c, std::string_view testo) noexcept {

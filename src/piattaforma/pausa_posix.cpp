@@ -12,7 +12,6 @@
 #include "messaggi.hpp"
 #include "pausa.hpp"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <array>
@@ -232,15 +231,9 @@ void prendi_il_resto_del_tasto(char primo) noexcept {
         return;  // a key of one byte
     }
     constexpr int attesa_ms = 50;  // keys of one press arrive together
-    for (int volte = 0; volte < 64; ++volte) {
-        pollfd ingresso{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&ingresso, 1, attesa_ms) <= 0) {
-            return;
-        }
-        std::array<char, 64> resto{};
-        if (::read(STDIN_FILENO, resto.data(), resto.size()) <= 0) {
-            return;
-        }
+    std::array<char, 64> resto{};
+    for (int volte = 0; volte < 64 && leggi_entro(canale::ingresso, resto.data(), resto.size(), attesa_ms) != 0;
+         ++volte) {
     }
 }
 

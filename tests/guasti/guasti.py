@@ -85,7 +85,7 @@ def esegui(argv, righe, cartella, non_bloccante=False):
 def sotto_strace(programma, chiamata, errore, k, cartella, non_bloccante=False):
     """One run with the k-th call failing; the run and strace's lines."""
     traccia = os.path.join(cartella, "traccia")
-    argv = ["strace", "-qq", "-o", traccia, "-e", "trace=read,write,poll",
+    argv = ["strace", "-qq", "-o", traccia, "-e", "trace=read,write,select,pselect6",
             "-e", "inject=%s:error=%s:when=%d" % (chiamata, errore, k), programma]
     out, err, stato = esegui(argv, RIGHE, cartella, non_bloccante)
     with open(traccia) as f:
@@ -95,7 +95,7 @@ def sotto_strace(programma, chiamata, errore, k, cartella, non_bloccante=False):
 def chiamate(programma, chiamata, cartella, non_bloccante=False):
     """How many calls of that kind the session makes, under strace."""
     traccia = os.path.join(cartella, "traccia")
-    esegui(["strace", "-qq", "-o", traccia, "-e", "trace=read,write,poll", programma], RIGHE, cartella,
+    esegui(["strace", "-qq", "-o", traccia, "-e", "trace=read,write,select,pselect6", programma], RIGHE, cartella,
            non_bloccante)
     with open(traccia) as f:
         return sum(1 for riga in f if riga.startswith(chiamata + "("))
@@ -154,16 +154,16 @@ def caso_iniettato(chiamata, errore):
 
 
 def caso_attesa_interrotta(programma, cartella):
-    # Standard input is non-blocking, so the program waits in poll for each
-    # line; the K-th wait is interrupted (EINTR): it waits again, and
-    # nothing changes.
+    # Standard input is non-blocking, so the program waits in select for
+    # each line (glibc makes it the pselect6 call, musl the select one); the
+    # K-th wait is interrupted (EINTR): it waits again, and nothing changes.
     if senza_strace():
         print(senza_strace())
         return 77
-    n = chiamate(programma, "poll", cartella, non_bloccante=True)
+    n, attesa = max((chiamate(programma, nome, cartella, non_bloccante=True), nome) for nome in ("select", "pselect6"))
     verifica(n >= 2, "strace saw %d waits" % n)
     for k in range(1, n + 1):
-        out, err, stato, righe = sotto_strace(programma, "poll", "EINTR", k, cartella, non_bloccante=True)
+        out, err, stato, righe = sotto_strace(programma, attesa, "EINTR", k, cartella, non_bloccante=True)
         if any("INJECTED" in r for r in righe):
             verifica((out, err, stato) == (ATTESO, b"", 0),
                      "wait %d of %d interrupted changed the run: status %d, %r, %r" % (k, n, stato, out[-60:], err))
@@ -233,7 +233,7 @@ CASI = {
     "write_eintr": caso_iniettato("write", "EINTR"),
     "write_eagain": caso_iniettato("write", "EAGAIN"),
     "write_eio": caso_iniettato("write", "EIO"),
-    "poll_eintr": caso_attesa_interrotta,
+    "attesa_eintr": caso_attesa_interrotta,
     "close_eio": caso_chiusura_fallita,
     "ingresso_non_bloccante": caso_ingresso_non_bloccante,
     "uscita_non_bloccante": caso_uscita_non_bloccante,

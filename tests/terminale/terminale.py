@@ -57,7 +57,7 @@ class Sessione:
     """One run of the program on a new pseudo-terminal."""
 
     def __init__(self, argv, uscita=None, limite_memoria=None, non_canonico=False, console_wine=False,
-                 ignorati=(), capo=False, errori_chiusi=False, non_bloccante=False):
+                 ignorati=(), capo=False, errori_chiusi=False, non_bloccante=False, precaricata=None):
         self.master, self.slave = os.openpty()
         if non_canonico:
             # Raw, as a program that reads keys sets it: no line editing,
@@ -70,10 +70,11 @@ class Sessione:
         self.console_wine = console_wine
         self.pid = None
         self.stato = None  # the wait status once the program has ended
+        self.processore = None  # and the processor time it took, in seconds
         self.fermato = False
         self.ripreso = False
         self.fatti = 0
-        self.opzioni_figlio = (uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante)
+        self.opzioni_figlio = (uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante, precaricata)
         notizie_r, notizie_w = os.pipe()
         via_r, via_w = os.pipe()
         comandi_r, comandi_w = os.pipe()
@@ -100,7 +101,7 @@ class Sessione:
     def _prepara_ed_esegui(self, argv):
         """In the child: the standard streams and limits of the case, the
         signals as a shell leaves them, then the program. Never returns."""
-        uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante = self.opzioni_figlio
+        uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante, precaricata = self.opzioni_figlio
         # Python ignores SIGPIPE and SIGXFSZ, and a child inherits that: a
         # shell starts a program with both at their default.
         signal.signal(signal.SIGPIPE, signal.SIG_DFL)
@@ -122,6 +123,8 @@ class Sessione:
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
         if limite_memoria:
             resource.setrlimit(resource.RLIMIT_AS, (limite_memoria, limite_memoria))
+        if precaricata:
+            os.environ["LD_PRELOAD"] = precaricata
         os.execvp(argv[0], argv)
 
     def _da_capo(self, argv, notizie_w):
@@ -169,7 +172,7 @@ class Sessione:
                         os.tcsetpgrp(self.slave, figlio)
                         os.kill(figlio, signal.SIGCONT)
                     os.write(notizie_w, b"done\n")
-                pid, stato = os.waitpid(figlio, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
+                pid, stato, uso = os.wait4(figlio, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
                 if pid == 0:
                     continue
                 if os.WIFSTOPPED(stato):
@@ -177,7 +180,7 @@ class Sessione:
                 elif os.WIFCONTINUED(stato):
                     os.write(notizie_w, b"continued\n")
                 else:
-                    os.write(notizie_w, b"ended %d\n" % stato)
+                    os.write(notizie_w, b"ended %d %f\n" % (stato, uso.ru_utime + uso.ru_stime))
                     break
         finally:
             os._exit(0)
@@ -191,13 +194,13 @@ class Sessione:
     def _pompa(self, secondi):
         """Takes what the terminal shows and what the leader reports."""
         if self.capo and self.stato is None and self.pid:
-            pid, stato = os.waitpid(self.pid, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
+            pid, stato, uso = os.wait4(self.pid, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
             if pid and os.WIFSTOPPED(stato):
                 self.fermato, self.ripreso = True, False
             elif pid and os.WIFCONTINUED(stato):
                 self.fermato, self.ripreso = False, True
             elif pid:
-                self.stato = stato
+                self.stato, self.processore = stato, uso.ru_utime + uso.ru_stime
         pronti, _, _ = select.select([self.master, self.notizie], [], [], secondi)
         if self.master in pronti:
             try:
@@ -216,7 +219,7 @@ class Sessione:
                 elif parole[0] == b"continued":
                     self.fermato, self.ripreso = False, True
                 elif parole[0] == b"ended":
-                    self.stato = int(parole[1])
+                    self.stato, self.processore = int(parole[1]), float(parole[2])
                 elif parole[0] == b"done":
                     self.fatti = 1
 
@@ -391,6 +394,26 @@ def caso_tasto_spezzato(s):
     time.sleep(0.1)
     resto = per_la_shell(s)
     verifica(resto == b"", "%r of the key was left for the shell" % resto)
+
+
+def caso_attese_senza_poll(s):
+    """poll answers POLLNVAL at once for a terminal, as macOS's does, and the
+    terminal is non-blocking: each wait for a name, a price or the key
+    costs no processor time, and an arrow key ends the pause with nothing
+    left for the shell."""
+    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"*"), (C, b"latte")]:
+        s.aspetta(prompt)
+        s.resta_in_attesa(0.5)
+        s.scrivi(risposta + b"\r")
+    s.aspetta(PAUSA, "the pause line", terminale=True)
+    s.resta_in_attesa(0.5)
+    s.scrivi(b"\x1b[A")
+    finisce_bene(s)
+    resto = per_la_shell(s)
+    verifica(resto == b"", "%r of the key was left for the shell" % resto)
+    # 2.5 s of waiting in all: a program that spins takes most of it, one
+    # that waits takes a few milliseconds.
+    verifica(s.processore < 0.25, "the waits took %.2f s of processor time" % s.processore)
 
 
 def caso_virgola_poi_ctrl_d(s):
@@ -624,6 +647,8 @@ CASI = {
     "tasto_freccia_alla_pausa": (caso_tasto_di_piu_byte(b"\x1b[A"), {}),
     "tasto_e_accentata_alla_pausa": (caso_tasto_di_piu_byte("\u00e8".encode()), {}),
     "tasto_spezzato_alla_pausa": (caso_tasto_spezzato, {}),
+    "attese_con_poll_come_macos": (caso_attese_senza_poll, {"non_bloccante": True, "precarica": "poll_come_macos"}),
+    "tasto_freccia_con_poll_come_macos": (caso_tasto_di_piu_byte(b"\x1b[A"), {"precarica": "poll_come_macos"}),
     "ctrl_d_al_prodotto": (caso_ctrl_d_al_prodotto, {}),
     "ctrl_d_alla_ricerca": (caso_ctrl_d_alla_ricerca, {}),
     "virgola_poi_ctrl_d": (caso_virgola_poi_ctrl_d, {}),
@@ -637,7 +662,9 @@ CASI = {
     "sigalrm_alla_pausa": (caso_segnale(signal.SIGALRM), {}),
     "sigpipe_alla_pausa": (caso_segnale(signal.SIGPIPE), {}),
     "sigxfsz_alla_pausa": (caso_segnale(signal.SIGXFSZ), {}),
-    "sigrtmin_alla_pausa": (caso_segnale(signal.SIGRTMIN), {}),
+    # The C library's first real-time signal: Python's is glibc's; musl
+    # keeps one more for itself (SPESA_SIGRTMIN, set by the musl preset).
+    "sigrtmin_alla_pausa": (caso_segnale(int(os.environ.get("SPESA_SIGRTMIN", signal.SIGRTMIN))), {}),
     "sigtstp_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTSTP), {}),
     "sigttin_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTTIN), {}),
     "sigttou_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTTOU), {}),
@@ -701,6 +728,14 @@ def main():
     elif uscita:
         opzioni["uscita"] = uscita
     argv = programma()
+    precarica = opzioni.pop("precarica", None)
+    if precarica:
+        # A library put before the C library's: the dynamically linked build
+        # only, and no sanitizer, whose run time must come first.
+        opzioni["precaricata"] = os.environ.get("SPESA_PRECARICA_" + precarica.upper())
+        if not opzioni["precaricata"]:
+            print("skipped: this build does not make %s (a dynamically linked build does)" % precarica)
+            return 77
     traccia = None
     strace = opzioni.pop("strace", None)
     al_tcsetsf = opzioni.pop("al_tcsetsf", False)

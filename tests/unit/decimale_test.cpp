@@ -1,0 +1,75 @@
+#include "decimale.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace spesa::decimale {
+namespace {
+
+struct caso_decimale {
+    std::string cifre;
+    std::int64_t esponente;
+    double atteso;
+};
+
+// Each conversion the library of this build has: every one is tested,
+// whichever the program uses.
+struct conversione {
+    const char* nome;
+    double (*converti)(std::string_view, std::int64_t) noexcept;
+};
+std::vector<conversione> conversioni() {
+    return {
+        {"strtod", con_strtod},
+#if SPESA_FROM_CHARS_DOPPIA
+            {"from_chars", con_from_chars},
+#endif
+            {"in_doppia", in_doppia},
+    };
+}
+
+constexpr double infinito = std::numeric_limits<double>::infinity();
+
+TEST(decimale, ogni_conversione_arrotonda_al_double_piu_vicino) {
+    const std::vector<caso_decimale> casi = {
+        {"15", -1, 1.5},
+        {"1", 0, 1.0},
+        {"99999999999999999", 0, 1e17},
+        // Seventeen digits halfway between two doubles: ties to even, and one
+        // unit more decides.
+        {"9007199254740993", 0, 9007199254740992.0},
+        {"9007199254740995", 0, 9007199254740996.0},
+        {"90071992547409930", -1, 9007199254740992.0},
+        {"90071992547409931", -1, 9007199254740994.0},
+        // The ends of double precision: the largest, the first past it, the
+        // smallest subnormal, and what lies below half of it.
+        {"17976931348623157", 292, std::numeric_limits<double>::max()},
+        {"17976931348623159", 292, infinito},
+        {"1", 309, infinito},
+        {"49406564584124654", -340, std::numeric_limits<double>::denorm_min()},
+        {"24703282292062327", -340, 0.0},
+        {"1", -400, 0.0},
+        // Exponents far beyond the range, in both directions.
+        {"1", 1'000'000'000'000'000, infinito},
+        {"12345678901234567", -1'000'000'000'000'000, 0.0},
+        {"1", std::numeric_limits<std::int64_t>::max(), infinito},
+        {"1", std::numeric_limits<std::int64_t>::min(), 0.0},
+    };
+    for (const auto& [nome, converti] : conversioni()) {
+        for (const auto& c : casi) {
+            const double d = converti(c.cifre, c.esponente);
+            EXPECT_EQ(std::memcmp(&d, &c.atteso, sizeof d), 0)
+                << nome << ": " << c.cifre << "e" << c.esponente << " gave " << std::hexfloat << d << ", expected "
+                << c.atteso;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace spesa::decimale
