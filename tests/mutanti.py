@@ -19,7 +19,9 @@ put back after every mutant, and on any way out.
 
 A survivor that cannot change what a user sees is listed, with one line on
 why, in tests/mutanti_equivalenti.txt; it is matched by file, original line
-and mutated line, so the list survives edits elsewhere in a file. The score
+and mutated line, so the list survives edits elsewhere in a file. Where the
+same text stands on several lines of a file, the entry says which one
+(FILE#K, the K-th), so that one entry never excuses another place. The score
 counts it neither as killed nor as surviving. The run prints one line per
 mutant, then every survivor and the score; its status is 1 when a
 non-equivalent mutant survived.
@@ -131,8 +133,16 @@ def campione(per_file, quanti, seme):
     return scelti
 
 
+def occorrenza(nome, i, righe):
+    """Which line of its file with the same text line i is: 1 for the first."""
+    return sum(1 for r in righe[:i + 1] if r.strip() == righe[i].strip())
+
+
 def equivalenti():
-    """(file, original, mutated) of each mutant listed as equivalent."""
+    """(file, occurrence, original, mutated) of each mutant listed as
+    equivalent. An entry names one place: FILE when the original line's
+    text occurs once in the file, FILE#K for its K-th occurrence. An entry
+    that could name several places, or none, stops the run."""
     noti = set()
     if not os.path.exists(EQUIVALENTI):
         return noti
@@ -144,7 +154,14 @@ def equivalenti():
             blocco.append(riga.rstrip("\n"))
             if len(blocco) == 4:  # file, - original, + mutated, why
                 nome, prima, dopo, _ = blocco
-                noti.add((nome.strip(), prima[2:].strip(), dopo[2:].strip()))
+                nome, _, k = nome.strip().partition("#")
+                prima = prima[2:].strip()
+                with open(os.path.join(RADICE, "src", nome)) as sorgente:
+                    volte = sum(1 for r in sorgente if r.strip() == prima)
+                if (k and not 1 <= int(k) <= volte) or (not k and volte != 1):
+                    raise SystemExit("mutanti.py: %s: the entry for %r names %d places; write %s#K for the K-th" %
+                                     (EQUIVALENTI, prima, volte, nome))
+                noti.add((nome, int(k or 1), prima, dopo[2:].strip()))
                 blocco = []
     return noti
 
@@ -192,6 +209,7 @@ def main():
     # The sample is drawn over all of src/ and then narrowed to the files
     # asked for, so that runs over parts of src/ add up to the whole sample.
     # --solo takes every mutant of the lines named, sampled or not.
+    noti = equivalenti()  # an entry that names several places stops the run here
     tutti = tutti_i_mutanti(file_di_src())
     if args.solo:
         scelti = [m for v in tutti.values() for m in v if "%s:%d" % (m[0], m[1] + 1) in args.solo]
@@ -219,14 +237,15 @@ def main():
         print("mutanti.py: the unmutated tree fails its tests", file=sys.stderr)
         return 2
 
-    noti = equivalenti()
     conti = {"KILLED": 0, "SURVIVED": 0, "STILLBORN": 0, "EQUIVALENT": 0}
     superstiti = []
     inizio = time.monotonic()
     for n, mutante in enumerate(scelti, 1):
         nome, i, originale, descrizione, mutata = mutante
         esito = prova(mutante)
-        if esito == "SURVIVED" and (nome, originale.strip(), mutata.strip()) in noti:
+        with open(os.path.join(RADICE, "src", nome)) as f:
+            k = occorrenza(nome, i, f.readlines())
+        if esito == "SURVIVED" and (nome, k, originale.strip(), mutata.strip()) in noti:
             esito = "EQUIVALENT"
         conti[esito] += 1
         riga = "src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip())

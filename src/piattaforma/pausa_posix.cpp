@@ -6,8 +6,8 @@
 // and every stop, after which CONT takes the pause's mode again. A signal
 // that was ignored when the pause began stays ignored, as nohup leaves HUP.
 // The handlers are in place only for the length of the pause and make only
-// async-signal-safe calls: tcsetattr, tcgetpgrp, getpgrp, sigaction,
-// sigprocmask, raise, and errno saved around them.
+// async-signal-safe calls: tcgetattr, tcsetattr, tcgetpgrp, getpgrp,
+// sigaction, sigprocmask, sigpending, raise, and errno saved around them.
 #include "flussi.hpp"
 #include "messaggi.hpp"
 #include "pausa.hpp"
@@ -70,14 +70,38 @@ struct tabella_dei_segnali {
     }
 };
 
-// Shared with the handlers. The settings are written only before the
-// handlers are installed. voluto says that the pause wants its mode on;
-// applicato that the terminal may be in it, so that the user's settings
-// must go back.
+// Shared with the handlers. The settings are written before the handlers
+// are installed, and by a handler on a resume while the pause wants its
+// mode. voluto says that the pause wants its mode on; applicato that the
+// terminal may be in it, so that the user's settings must go back; ripreso
+// that a CONT came.
 termios impostazioni_utente{};
 termios modo_pausa{};
 volatile std::sig_atomic_t voluto = 0;
 volatile std::sig_atomic_t applicato = 0;
+volatile std::sig_atomic_t ripreso = 0;
+
+// tcgetattr, made again when a signal interrupts it.
+bool leggi_impostazioni(termios& dove) noexcept {
+    while (::tcgetattr(STDIN_FILENO, &dove) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One key, unechoed, without Enter, from the user's settings. Signal keys
+// count as a key too, so that Ctrl+C cannot leave the terminal in this
+// state, and so do Ctrl+S and Ctrl+Q: with flow control on, Ctrl+S would
+// not end the pause and would hold the program's next write.
+void componi_modo() noexcept {
+    modo_pausa = impostazioni_utente;
+    modo_pausa.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    modo_pausa.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modo_pausa.c_cc[VMIN] = 1;
+    modo_pausa.c_cc[VTIME] = 0;
+}
 
 // tcsetattr, made again when a signal interrupts it.
 bool imposta(int quando, const termios& modo) noexcept {
@@ -104,14 +128,29 @@ void rendi_terminale() noexcept {
     }
 }
 
+// On a resume: the user's settings went back at the stop, and the user may
+// have changed them at the shell since (stty), so they are taken afresh
+// before the pause takes its mode again. After a stop that no handler saw
+// (SIGSTOP), the terminal may still be in the pause's mode: the settings
+// read before stand. applicato is set before the mode, so that a stop
+// right after it puts the user's settings back.
 void riprendi_modo() noexcept {
-    if (voluto != 0 && in_primo_piano() && imposta(TCSANOW, modo_pausa)) {
-        applicato = 1;
+    if (voluto == 0 || !in_primo_piano()) {
+        return;
     }
+    termios attuali{};
+    if (applicato == 0 && leggi_impostazioni(attuali)) {
+        impostazioni_utente = attuali;
+        componi_modo();
+    }
+    applicato = 1;
+    static_cast<void>(imposta(TCSANOW, modo_pausa));
 }
 
 // Takes the default action of the signal now: the handler's own signal is
-// blocked while it runs, so it is unblocked before it is raised again.
+// blocked while it runs, so it is unblocked before it is raised again, and
+// blocked again once the action is over (a stop, then CONT), so that the
+// rest of the handler runs whole.
 void azione_predefinita(int segnale) noexcept {
     struct sigaction predefinita {};
     predefinita.sa_handler = SIG_DFL;
@@ -122,6 +161,15 @@ void azione_predefinita(int segnale) noexcept {
     sigaddset(&solo, segnale);
     static_cast<void>(::sigprocmask(SIG_UNBLOCK, &solo, nullptr));
     static_cast<void>(::raise(segnale));
+    static_cast<void>(::sigprocmask(SIG_BLOCK, &solo, nullptr));
+}
+
+// True when a CONT is waiting for the running handler to end: the stop it
+// handles has already been undone by the user. Raising the stop now would
+// make the system drop that CONT, and the program would stay stopped.
+bool ripresa_in_attesa() noexcept {
+    sigset_t in_attesa{};
+    return ::sigpending(&in_attesa) == 0 && sigismember(&in_attesa, SIGCONT) == 1;
 }
 
 void installa(int segnale, gestore g) noexcept {
@@ -143,8 +191,10 @@ static void alla_fine(int segnale) {
 static void alla_sospensione(int segnale) {
     const int errno_salvato = errno;
     rendi_terminale();
-    azione_predefinita(segnale);  // the process stops here until CONT
-    installa(segnale, alla_sospensione);
+    if (!ripresa_in_attesa()) {
+        azione_predefinita(segnale);  // the process stops here until CONT
+        installa(segnale, alla_sospensione);
+    }
     // In an orphaned process group the system drops the stop, and no CONT
     // follows: the pause goes on in its own mode all the same.
     riprendi_modo();
@@ -153,6 +203,7 @@ static void alla_sospensione(int segnale) {
 
 static void alla_ripresa(int /*segnale*/) {
     const int errno_salvato = errno;
+    ripreso = 1;
     riprendi_modo();
     errno = errno_salvato;
 }
@@ -190,15 +241,14 @@ private:
     std::array<struct sigaction, NSIG> prima_{};
 };
 
-// Puts the user's settings back on every return from the pause, whether
-// its mode was ever set or not.
+// Puts the user's settings back on every return from the pause where the
+// terminal may be in its mode, unless the job is in the background.
 class ripristino {
 public:
     ripristino() noexcept = default;
     ~ripristino() {
         voluto = 0;
-        applicato = 0;
-        static_cast<void>(imposta(TCSANOW, impostazioni_utente));
+        rendi_terminale();
     }
     ripristino(const ripristino&) = delete;
     ripristino& operator=(const ripristino&) = delete;
@@ -237,31 +287,41 @@ void prendi_il_resto_del_tasto(char primo) noexcept {
     }
 }
 
+// A job in the background must not change the terminal, even where the
+// system would let it (SIGTTOU ignored): it stops itself by SIGTTIN, as a
+// read of the terminal would stop it, until the shell brings it to the
+// foreground (fg). False when it stays in the background without having
+// stopped (SIGTTIN ignored or blocked, or an orphaned process group, where
+// the system drops a stop): then it cannot read the terminal at all.
+bool in_primo_piano_o_fermo() noexcept {
+    while (!in_primo_piano()) {
+        ripreso = 0;
+        static_cast<void>(::raise(SIGTTIN));
+        if (ripreso == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void pausa() noexcept {
-    if (!terminale(canale::ingresso)) {
+    if (!terminale(canale::ingresso) || !leggi_impostazioni(impostazioni_utente)) {
         return;  // no terminal to wait on
     }
-    while (::tcgetattr(STDIN_FILENO, &impostazioni_utente) != 0) {
-        if (errno != EINTR) {
-            return;
-        }
-    }
-    // One key, unechoed, without Enter. Signal keys count as a key too, so
-    // that Ctrl+C cannot leave the terminal in this state.
-    modo_pausa = impostazioni_utente;
-    modo_pausa.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-    modo_pausa.c_cc[VMIN] = 1;
-    modo_pausa.c_cc[VTIME] = 0;
+    componi_modo();
 
     const gestori_della_pausa gestori;
     const ripristino alla_fine_della_pausa;
     voluto = 1;
+    if (!in_primo_piano_o_fermo()) {
+        return;
+    }
     // From here the terminal may be in the pause's mode. TCSAFLUSH drops
     // what was typed ahead, so that only a key pressed now ends the pause.
-    // A job in the background is stopped by SIGTTOU here; once the shell
-    // brings it back (fg), the call is made again.
+    // A job sent to the background from here is stopped by SIGTTOU; once
+    // the shell brings it back (fg), the call is made again.
     applicato = 1;
     if (!imposta(TCSAFLUSH, modo_pausa)) {
         return;

@@ -396,6 +396,189 @@ def caso_tasto_spezzato(s):
     verifica(resto == b"", "%r of the key was left for the shell" % resto)
 
 
+def stato_del_processo(pid):
+    """The state letter of /proc/PID/stat: T stopped, t stopped under a tracer."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def fermo(pid):
+    return stato_del_processo(pid) in ("T", "t")
+
+
+def il_programma(s):
+    """The program's pid: under strace, the tracer's only child."""
+    if not s.traccia:
+        return s.pid
+    with open("/proc/%d/task/%d/children" % (s.pid, s.pid)) as f:
+        return int(f.read().split()[0])
+
+
+def in_modo_pausa(s):
+    return not s.impostazioni()[3] & termios.ICANON
+
+
+def aspetta_lo_stop(s, programma, perche):
+    """The program stopped, with the user's settings back. Under strace a
+    process shows stopped while strace holds a signal on its way too, so
+    the state must hold a moment later as well."""
+    s.aspetta_che(lambda: fermo(programma) and s.impostazioni() == s.prima, perche)
+    s.resta_in_attesa(0.2)
+    verifica(fermo(programma), "%s: it went on" % perche)
+    s.terminale_come_prima()
+
+
+def ferma_e_riprendi(s, dopo_lo_stop=None, ripresa=True):
+    """SIGTSTP at the pause; the user's settings while stopped; whatever the
+    case does then (as the user at the shell), and SIGCONT: the program goes
+    on and, when ripresa is true, the pause takes its mode again."""
+    fino_alla_pausa(s)
+    programma = il_programma(s)
+    s.resta_in_attesa(0.2)
+    os.kill(programma, signal.SIGTSTP)
+    aspetta_lo_stop(s, programma, "SIGTSTP did not stop the program with the user's settings back")
+    if dopo_lo_stop:
+        dopo_lo_stop()
+    os.kill(programma, signal.SIGCONT)
+    if ripresa:
+        s.aspetta_che(lambda: not fermo(programma), "SIGCONT did not resume the program")
+        s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode again")
+    return programma
+
+
+def caso_sigtstp_subito_dopo_la_ripresa(s):
+    # strace raises SIGTSTP right after the call that takes the pause's mode
+    # again on the resume (when=N, found by a first run): the second stop
+    # must find the terminal's settings to put back, and put them back.
+    programma = ferma_e_riprendi(s, ripresa=False)
+    aspetta_lo_stop(s, programma, "the SIGTSTP raised after the resume did not stop the program with the user's "
+                    "settings back")
+    os.kill(programma, signal.SIGCONT)
+    s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode again")
+    # strace's own signal comes from the kernel, the case's kill from a user.
+    verifica(any(r.startswith("--- SIGTSTP") and "SI_KERNEL" in r for r in sotto_strace(s)), "strace raised no SIGTSTP")
+    tasto_alla_pausa(s)
+
+
+def impostazioni_messe(righe):
+    """Each ioctl call of a trace that sets the terminal at once (TCSETS),
+    by its number among the ioctl calls, with whether it sets the user's
+    canonical mode or the pause's."""
+    ioctl = [r for r in righe if r.startswith("ioctl(")]
+    # strace may name the request twice: "SNDCTL_TMR_START or TCSETS".
+    return [(n, "ICANON" in r.split("c_lflag=")[-1]) for n, r in enumerate(ioctl, 1) if re.search(r"\bTCSETS, \{", r)]
+
+
+def al_ripristino(righe):
+    """The number of the ioctl call that puts the user's settings back at a
+    stop, or None."""
+    return next((n for n, canonico in impostazioni_messe(righe) if canonico), None)
+
+
+def dopo_la_ripresa(righe):
+    """The number of the ioctl call that takes the pause's mode again after
+    a stop put the user's settings back, or None."""
+    utente = False
+    for n, canonico in impostazioni_messe(righe):
+        if utente and not canonico:
+            return n
+        utente = utente or canonico
+    return None
+
+
+def caso_sigttou_ignorato_in_sottofondo(s):
+    # SIGTTOU ignored, as some shells' children have it: the system would
+    # let a job in the background change the terminal. The pause does not:
+    # it stops until fg, and only then takes its mode and shows its line.
+    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"*")]:
+        s.aspetta(prompt)
+        s.scrivi(risposta + b"\r")
+    s.aspetta(C)
+    s.comanda(b"bg")
+    s.scrivi(b"latte\r")
+    s.aspetta(R + b"1.5")
+    s.aspetta_che(lambda: s.fermato, "the job in the background did not stop")
+    s.terminale_come_prima()
+    verifica(PAUSA not in s.schermo, "the pause line showed in the background")
+    s.comanda(b"fg")
+    s.aspetta(PAUSA, "the pause line after fg")
+    tasto_alla_pausa(s)
+
+
+def caso_resto_del_tasto_dopo_un_segnale(s):
+    # strace interrupts the first wait for the rest of a key (EINTR) and
+    # sends SIGCONT then, while the program is not stopped: the rest of the
+    # arrow key, 15 ms after its escape, is still taken as the same key.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(0.3)
+    s.scrivi(b"\x1b")
+    time.sleep(0.015)
+    s.scrivi(b"[A")
+    finisce_bene(s)
+    verifica(any("INJECTED" in r for r in sotto_strace(s)), "strace injected nothing")
+    time.sleep(0.1)
+    resto = per_la_shell(s)
+    verifica(resto == b"", "%r of the key was left for the shell" % resto)
+
+
+def caso_ctrl_s_alla_pausa(s):
+    # Ctrl+S is a key like any other at the pause; the user's flow control
+    # comes back with the rest of the settings.
+    verifica(s.prima[0] & termios.IXON, "the terminal does not start with flow control on")
+    fino_alla_pausa(s)
+    s.resta_in_attesa(0.3)
+    s.scrivi(b"\x13")
+    finisce_bene(s)
+
+
+def caso_impostazioni_cambiate_da_fermo(s):
+    # While the job is stopped the user turns flow control off and sets
+    # another erase key (stty -ixon erase ^H): those are the settings the
+    # pause puts back at the end.
+    def da_shell():
+        nuove = termios.tcgetattr(s.slave)
+        nuove[0] &= ~termios.IXON
+        nuove[6][termios.VERASE] = b"\x08"
+        termios.tcsetattr(s.slave, termios.TCSANOW, nuove)
+        s.prima = termios.tcgetattr(s.slave)
+    ferma_e_riprendi(s, da_shell)
+    tasto_alla_pausa(s)
+
+
+def caso_sigcont_mentre_si_sospende(s):
+    # kill -TSTP, then kill -CONT while the stop's handler runs (strace holds
+    # its call that puts the user's settings back for 0.3 s): without a
+    # handler the program would have stopped and gone on. The handler sees
+    # the CONT waiting and does not stop, which would make the system drop
+    # that CONT and leave the program stopped.
+    fino_alla_pausa(s)
+    programma = il_programma(s)
+    s.resta_in_attesa(0.2)
+    os.kill(programma, signal.SIGTSTP)
+    time.sleep(0.1)
+    os.kill(programma, signal.SIGCONT)
+    time.sleep(0.5)
+    verifica(any("DELAYED" in r for r in sotto_strace(s)), "strace delayed nothing")
+    verifica(not fermo(programma), "the program stayed stopped after SIGCONT")
+    s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode again")
+    tasto_alla_pausa(s)
+
+
+def caso_sigstop_alla_pausa(s):
+    # SIGSTOP cannot be caught: the terminal stays in the pause's mode while
+    # the job is stopped, and the shell puts its own settings back. On
+    # SIGCONT the pause takes its mode again: one key, without Enter, ends it.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(0.2)
+    os.kill(s.pid, signal.SIGSTOP)
+    s.aspetta_che(lambda: fermo(s.pid), "SIGSTOP did not stop the program")
+    verifica(in_modo_pausa(s), "the terminal left the pause's mode at SIGSTOP")
+    termios.tcsetattr(s.slave, termios.TCSANOW, s.prima)  # as the shell does
+    os.kill(s.pid, signal.SIGCONT)
+    s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode again after SIGSTOP")
+    tasto_alla_pausa(s)
+
+
 def caso_attese_senza_poll(s):
     """poll answers POLLNVAL at once for a terminal, as macOS's does, and the
     terminal is non-blocking: each wait for a name, a price or the key
@@ -671,6 +854,20 @@ CASI = {
     "sigtstp_in_gruppo_orfano": (caso_sospensione_orfana, {"capo": True}),
     "sigusr1_senza_terminale_di_controllo": (caso_segnale(signal.SIGUSR1), {"capo": "senza_controllo"}),
     "in_sottofondo_poi_fg": (caso_in_sottofondo_poi_fg, {}),
+    "sigttou_ignorato_in_sottofondo": (caso_sigttou_ignorato_in_sottofondo, {"ignorati": (signal.SIGTTOU,)}),
+    "sigtstp_subito_dopo_la_ripresa": (caso_sigtstp_subito_dopo_la_ripresa,
+                                       {"strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"],
+                                        "al_ioctl": dopo_la_ripresa, "strace_dinamico": True}),
+    "sigcont_mentre_si_sospende": (caso_sigcont_mentre_si_sospende,
+                                   {"strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:delay_exit=300000"],
+                                    "al_ioctl": al_ripristino, "strace_dinamico": True}),
+    "resto_del_tasto_dopo_un_segnale": (caso_resto_del_tasto_dopo_un_segnale,
+                                        {"strace": ["-e", "trace=poll,select,pselect6", "-e",
+                                                    "inject=poll,select,pselect6:error=EINTR:signal=SIGCONT:when=1"],
+                                         "strace_dinamico": True}),
+    "ctrl_s_alla_pausa": (caso_ctrl_s_alla_pausa, {}),
+    "impostazioni_cambiate_da_fermo": (caso_impostazioni_cambiate_da_fermo, {}),
+    "sigstop_alla_pausa": (caso_sigstop_alla_pausa, {}),
     "tcsetattr_interrotto": (caso_tcsetattr_interrotto, {"strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"],
                                                         "al_tcsetsf": True}),
     "errori_su_tubo_chiuso": (caso_errori_su_tubo_chiuso, {"errori_chiusi": True}),
@@ -703,6 +900,19 @@ def conta_fino_al_tcsetsf(argv, traccia):
         if "TCSETSF" in riga:
             return n
     return None
+
+
+def conta_fino_a(trova, argv, traccia):
+    """The number of the ioctl call that trova finds in a first run, under
+    strace, of a stop and resume at the pause, or None."""
+    s = Sessione(["strace", "-qq", "-o", traccia, "-e", "trace=ioctl"] + argv)
+    s.traccia = traccia
+    try:
+        ferma_e_riprendi(s)
+        tasto_alla_pausa(s)
+    finally:
+        s.chiudi()
+    return trova(sotto_strace(s))
 
 
 def main():
@@ -739,8 +949,12 @@ def main():
     traccia = None
     strace = opzioni.pop("strace", None)
     al_tcsetsf = opzioni.pop("al_tcsetsf", False)
+    al_ioctl = opzioni.pop("al_ioctl", None)
+    # A case that finds its call by what it does, not by counting every
+    # call, runs under strace in a dynamically linked build too.
+    strace_dinamico = opzioni.pop("strace_dinamico", False)
     if strace is not None:
-        if os.environ.get("SPESA_SENZA_STRACE"):
+        if os.environ.get("SPESA_SENZA_STRACE") and not strace_dinamico:
             # The count of calls would include the loader's and the
             # sanitizers' own.
             print("skipped: SPESA_SENZA_STRACE is set: this build is not statically linked")
@@ -749,11 +963,20 @@ def main():
             print("skipped: strace is not installed")
             return 77
         traccia = os.path.join(cartella, "strace")
+        if "ASAN_OPTIONS" in os.environ:
+            # LeakSanitizer cannot run under a tracer, and says so by failing.
+            os.environ["ASAN_OPTIONS"] += ":detect_leaks=0"
         if al_tcsetsf:
             # which ioctl sets the pause's mode, from a first run that injects nothing
             n = conta_fino_al_tcsetsf(argv, traccia)
             if n is None:
                 print("FAIL: the first run under strace showed no TCSETSF", file=sys.stderr)
+                return 1
+            strace = strace[:-1] + [strace[-1] + ":when=%d" % n]
+        if al_ioctl:
+            n = conta_fino_a(al_ioctl, argv, traccia)
+            if n is None:
+                print("FAIL: the first run under strace showed no call for %s" % al_ioctl.__name__, file=sys.stderr)
                 return 1
             strace = strace[:-1] + [strace[-1] + ":when=%d" % n]
         argv = ["strace", "-qq", "-o", traccia] + strace + argv
