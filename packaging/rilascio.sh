@@ -28,7 +28,8 @@ else
 fi
 cpack --preset deb
 cpack --preset tgz
-cmake --preset windows
+# The Windows tests run under Wine in the windows workflow.
+cmake --preset windows -DSPESA_TESTS=OFF
 cmake --build --preset windows
 cpack --preset zip
 # The ARM builds: their tests run under qemu in the arm64 and armhf

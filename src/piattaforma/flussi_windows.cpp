@@ -2,11 +2,18 @@
 // which keep the console's text conventions: "\r\n" becomes "\n" on input
 // and Ctrl+Z ends it; "\n" becomes "\r\n" on output. They are never
 // non-blocking, and no signal interrupts them: there is nothing to retry.
+// A console whose input code page is UTF-8 is read as UTF-16 instead (see
+// da_utf16.hpp), with the same conventions.
+#include "da_utf16.hpp"
 #include "flussi.hpp"
 
 #include <io.h>
+#include <windows.h>
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
+#include <optional>
 
 namespace spesa {
 namespace {
@@ -16,9 +23,81 @@ int fd(canale c) noexcept { return static_cast<int>(c); }
 // The C runtime takes at most INT_MAX bytes a call.
 unsigned int al_piu(std::size_t n) noexcept { return static_cast<unsigned int>(std::min<std::size_t>(n, INT_MAX)); }
 
+HANDLE console_di(canale c) noexcept {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime gives handles as integers
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd(c)));
+    DWORD modo = 0;
+    return h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &modo) != 0 ? h : nullptr;
+}
+
+// Standard input read as UTF-16 from a console in UTF-8, and the bytes of
+// the last read not yet taken.
+class console_utf8 {
+public:
+    explicit console_utf8(HANDLE h) noexcept : console_(h) {}
+
+    sorgente::letti leggi(char* dove, std::size_t spazio) noexcept {
+        while (inizio_ == fine_) {
+            if (chiusa_) {
+                return {0, errore_};
+            }
+            riempi();
+        }
+        const std::size_t n = std::min(spazio, fine_ - inizio_);
+        std::memcpy(dove, pronti_.data() + inizio_, n);
+        inizio_ += n;
+        return {n, false};
+    }
+
+private:
+    static constexpr std::size_t unita_per_lettura = 4096;
+
+    void riempi() noexcept {
+        std::array<char16_t, unita_per_lettura> unita{};
+        DWORD lette = 0;
+        const bool riuscita = ReadConsoleW(console_, unita.data(), unita.size(), &lette, nullptr) != 0;
+        inizio_ = 0;
+        fine_ = 0;
+        if (riuscita && lette != 0) {
+            fine_ = conversione_.converti(std::span(unita.data(), lette), pronti_.data());
+        }
+        if (!riuscita || lette == 0 || conversione_.finita()) {
+            fine_ += conversione_.chiudi(pronti_.data() + fine_);
+            chiusa_ = true;
+            errore_ = !riuscita;
+        }
+    }
+
+    HANDLE console_;
+    da_utf16 conversione_;
+    std::array<char, (unita_per_lettura + 1) * da_utf16::byte_per_unita> pronti_{};
+    std::size_t inizio_ = 0;
+    std::size_t fine_ = 0;
+    bool chiusa_ = false;
+    bool errore_ = false;
+};
+
+// The console in UTF-8 of standard input, asked once; none otherwise.
+console_utf8* console_in_utf8() noexcept {
+    static std::optional<console_utf8> console;
+    static bool chiesto = false;
+    if (!chiesto) {
+        chiesto = true;
+        if (HANDLE h = console_di(canale::ingresso); h != nullptr && GetConsoleCP() == CP_UTF8) {
+            console.emplace(h);
+        }
+    }
+    return console ? &*console : nullptr;
+}
+
 }  // namespace
 
 sorgente::letti leggi_da(canale c, char* dove, std::size_t spazio) noexcept {
+    if (c == canale::ingresso) {
+        if (console_utf8* console = console_in_utf8()) {
+            return console->leggi(dove, spazio);
+        }
+    }
     const int n = _read(fd(c), dove, al_piu(spazio));
     if (n < 0) {
         return {0, true};
@@ -26,7 +105,98 @@ sorgente::letti leggi_da(canale c, char* dove, std::size_t spazio) noexcept {
     return {static_cast<std::size_t>(n), false};
 }
 
+namespace {
+
+// Writes UTF-8 to a console whose output code page is UTF-8 as UTF-16
+// (WriteConsoleW), as the console shows it whole: its byte interface has
+// shown each byte of a letter as a letter of its own. The text conventions
+// are the C runtime's: "\n" becomes "\r\n". A letter cut at the end of
+// one write waits for the rest in the next.
+class console_utf8_in_uscita {
+public:
+    explicit console_utf8_in_uscita(HANDLE h) noexcept : console_(h) {}
+
+    bool scrivi(std::string_view testo) noexcept {
+        while (!testo.empty()) {
+            std::array<char, 4096> byte{};
+            std::size_t n = resto_;
+            std::memcpy(byte.data(), resto_byte_.data(), resto_);
+            resto_ = 0;
+            while (!testo.empty() && n + 2 <= byte.size()) {
+                if (testo.front() == '\n') {
+                    byte[n++] = '\r';
+                }
+                byte[n++] = testo.front();
+                testo.remove_prefix(1);
+            }
+            // The bytes of a letter not yet complete wait for the next text.
+            std::size_t intere = n;
+            for (std::size_t indietro = 1; indietro <= 3 && indietro <= n; ++indietro) {
+                const auto b = static_cast<unsigned char>(byte[n - indietro]);
+                if ((b & 0xC0) != 0x80) {
+                    const std::size_t lunghezza = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+                    if (lunghezza > indietro) {
+                        intere = n - indietro;
+                    }
+                    break;
+                }
+            }
+            resto_ = n - intere;
+            std::memcpy(resto_byte_.data(), byte.data() + intere, resto_);
+            if (!scrivi_utf16(std::string_view(byte.data(), intere))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool scrivi_utf16(std::string_view testo) noexcept {
+        std::array<wchar_t, 4096> unita{};
+        const int quante = testo.empty() ? 0
+                                         : MultiByteToWideChar(CP_UTF8, 0, testo.data(), static_cast<int>(testo.size()),
+                                                               unita.data(), static_cast<int>(unita.size()));
+        if (!testo.empty() && quante <= 0) {
+            return false;
+        }
+        DWORD fatte = 0;
+        for (auto da = static_cast<DWORD>(0); da < static_cast<DWORD>(quante); da += fatte) {
+            if (WriteConsoleW(console_, unita.data() + da, static_cast<DWORD>(quante) - da, &fatte, nullptr) == 0 ||
+                fatte == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    HANDLE console_;
+    std::array<char, 3> resto_byte_{};
+    std::size_t resto_ = 0;
+};
+
+// The console in UTF-8 of standard output or error, asked once each; none
+// otherwise.
+console_utf8_in_uscita* console_in_uscita(canale c) noexcept {
+    static std::array<std::optional<console_utf8_in_uscita>, 3> console;
+    static std::array<bool, 3> chiesto{};
+    const auto i = static_cast<std::size_t>(c);
+    if (!chiesto[i]) {
+        chiesto[i] = true;
+        if (HANDLE h = console_di(c); h != nullptr && GetConsoleOutputCP() == CP_UTF8) {
+            console[i].emplace(h);
+        }
+    }
+    return console[i] ? &*console[i] : nullptr;
+}
+
+}  // namespace
+
 bool scrivi_tutto(canale c, std::string_view testo) noexcept {
+    if (c != canale::ingresso) {
+        if (console_utf8_in_uscita* console = console_in_uscita(c)) {
+            return console->scrivi(testo);
+        }
+    }
     while (!testo.empty()) {
         const int scritti = _write(fd(c), testo.data(), al_piu(testo.size()));
         if (scritti <= 0) {

@@ -232,7 +232,8 @@ class Sessione:
             except FileNotFoundError:
                 return b""
         if self.console_wine:
-            return testo_della_console(self.schermo)
+            # Without the lines of Wine's own trace, when there is one.
+            return testo_della_console(re.sub(rb"[0-9a-f]{4}:(?:trace|fixme|warn|err):[^\n]*\n", b"", self.schermo))
         return self.schermo
 
     def aspetta(self, testo, perche=None, terminale=False):
@@ -878,10 +879,57 @@ CASI = {
 }
 
 
+def caso_console_utf8(cercato, prezzo, notizia=False):
+    """A console in UTF-8 (chcp 65001): two names that differ only in an
+    accented letter stay two names, and the lookup finds the one typed.
+    Standard input is read as UTF-16 (ReadConsoleW, in Wine's trace of the
+    console) and converted by the program. With notizia, a comma notice
+    quotes an accented letter, and the console shows it whole."""
+    def caso(s):
+        risposte = [(P, "caff\u00e8"), (Z, "1.5"), (P, "caff\u00e9"), (Z, "2")]
+        if notizia:
+            risposte += [(P, "x"), (Z, "3,5\u00e8"), (Z, "4")]
+        for prompt, risposta in risposte + [(P, "*"), (C, cercato)]:
+            s.aspetta(prompt)
+            s.scrivi(risposta.encode() + b"\r")
+        s.aspetta(R + prezzo.encode() + b"\r\n")
+        letto = s.schermo  # what the program did, before PAUSE reads the console too
+        verifica(s.visto().count(R) == 1, "more than one price was found: %r" % s.visto()[-200:])
+        if notizia:
+            verifica(",5\u00e8 sara'".encode() in s.visto(), "the notice did not show the letter: %r" % s.visto()[-400:])
+        s.resta_in_attesa(1.0)  # PAUSE waits for its key
+        s.scrivi(b"q")
+        finisce_bene(s)
+        verifica(b":ReadConsoleW" in letto, "standard input was not read as UTF-16")
+    return caso
+
+
+def caso_console_850(s):
+    # The same names in code page 850: its bytes, read as they are, with
+    # no UTF-16 in between.
+    for prompt, risposta in [(P, "caff\u00e8"), (Z, "1.5"), (P, "caff\u00e9"), (Z, "2"), (P, "*"), (C, "caff\u00e8")]:
+        s.aspetta(prompt)
+        s.scrivi(risposta.encode() + b"\r")
+    s.aspetta(R + b"1.5\r\n")
+    letto = s.schermo  # what the program did, before PAUSE reads the console too
+    s.resta_in_attesa(1.0)
+    s.scrivi(b"q")
+    finisce_bene(s)
+    verifica(b":trace:console:" in letto, "Wine traced nothing of the console")
+    verifica(b":ReadConsoleW" not in letto, "standard input was read as UTF-16 in code page 850")
+
+
 # Run by hand or by CI on spesa.exe, with SPESA_ESEGUI=wine. Wine's console
 # does its own echo and line editing, and takes the terminal as a raw one.
+# With a code page, the program runs under the command interpreter after
+# chcp, and Wine traces its console calls on the terminal.
 CASI_WINDOWS = {
     "sessione_windows": (caso_sessione_windows, {"non_canonico": True, "console_wine": True}),
+    "console_utf8_caffe_grave": (caso_console_utf8("caff\u00e8", "1.5"),
+                                 {"non_canonico": True, "console_wine": True, "chcp": 65001}),
+    "console_utf8_caffe_acuto": (caso_console_utf8("caff\u00e9", "2", notizia=True),
+                                 {"non_canonico": True, "console_wine": True, "chcp": 65001}),
+    "console_850": (caso_console_850, {"non_canonico": True, "console_wine": True, "chcp": 850}),
 }
 
 
@@ -938,6 +986,11 @@ def main():
     elif uscita:
         opzioni["uscita"] = uscita
     argv = programma()
+    codice = opzioni.pop("chcp", None)
+    if codice:
+        percorso = "Z:" + os.path.abspath(sys.argv[1]).replace("/", "\\")
+        argv = ["wine", "cmd", "/c", "chcp %d >NUL & %s" % (codice, percorso)]
+        os.environ["WINEDEBUG"] = "trace+console"
     precarica = opzioni.pop("precarica", None)
     if precarica:
         # A library put before the C library's: the dynamically linked build

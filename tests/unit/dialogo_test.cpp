@@ -176,6 +176,7 @@ TEST(dialogo, avviso_della_virgola) {
     const std::string uni(25, '1');
     const std::string nove(30, '9');
     const std::string venti_nove = nove.substr(0, 20) + "...";
+    const std::string diciassette(17, 'x');
     const struct {
         std::string in;
         std::string err;
@@ -188,6 +189,14 @@ TEST(dialogo, avviso_della_virgola) {
         {"a " + uni + ",2 1 * a", prova::avviso_virgola("1.11111e+24", ",2", "")},
         {"a 12," + nove + "\n1 * a",
          prova::avviso_virgola("12", std::string(",").append(nove, 0, 19).append("..."), "12." + venti_nove)},
+        // A letter of UTF-8 that the twentieth byte would split is left out
+        // whole: two bytes (e grave), four (an emoji); bytes of another code
+        // page are cut at twenty.
+        {"a 3,5" + diciassette + "\xc3\xa8\n1 * a", prova::avviso_virgola("3", ",5" + diciassette + "...", "3.5")},
+        {"a 3,5" + diciassette + "\xf0\x9f\x98\x80\n1 * a",
+         prova::avviso_virgola("3", ",5" + diciassette + "...", "3.5")},
+        {"a 3,5" + diciassette + "x\xe8\xe9\n1 * a", prova::avviso_virgola("3", ",5" + diciassette + "x...", "3.5")},
+        {"a 3,5" + diciassette + "\xe8\xe9\n1 * a", prova::avviso_virgola("3", ",5" + diciassette + "\xe8...", "3.5")},
     };
     for (const auto& c : casi) {
         for (const std::size_t pezzo : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {

@@ -1,0 +1,90 @@
+#include "da_utf16.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace spesa {
+namespace {
+
+struct caso_utf16 {
+    const char* nome;
+    std::u16string unita;
+    std::string atteso;
+    bool finita;  // ended by Ctrl+Z
+};
+
+// The units read in pieces as the console may give them, cut at the given
+// places, then the end of input.
+std::string converti_a_pezzi(const std::u16string& unita, const std::vector<std::size_t>& tagli, bool& finita) {
+    da_utf16 conversione;
+    std::string fuori;
+    std::size_t da = 0;
+    std::vector<std::size_t> fino = tagli;
+    fino.push_back(unita.size());
+    for (const std::size_t a : fino) {
+        std::string pezzo((a - da + 1) * da_utf16::byte_per_unita, '\0');
+        pezzo.resize(conversione.converti(std::u16string_view(unita).substr(da, a - da), pezzo.data()));
+        fuori += pezzo;
+        da = a;
+    }
+    std::string resto(da_utf16::byte_per_unita, '\0');
+    resto.resize(conversione.chiudi(resto.data()));
+    finita = conversione.finita();
+    return fuori + resto;
+}
+
+TEST(da_utf16, ogni_caso_a_ogni_taglio) {
+    const std::vector<caso_utf16> casi = {
+        {"ascii, CR LF becomes LF", u"latte 1.5\r\n", "latte 1.5\n", false},
+        {"two letters that the bytes read would both turn into 0x00", u"caff\u00e8 caff\u00e9\r\n",
+         "caff\xc3\xa8 caff\xc3\xa9\n", false},
+        {"three bytes", u"\u20ac", "\xe2\x82\xac", false},
+        {"a surrogate pair", u"\U0001F600!", "\xf0\x9f\x98\x80!", false},
+        {"a lone first half",
+         u"a\xd83d"
+         u"b",
+         "a\xef\xbf\xbd"
+         "b",
+         false},
+        {"a lone second half",
+         u"a\xde00"
+         u"b",
+         "a\xef\xbf\xbd"
+         "b",
+         false},
+        {"two first halves, then a pair's second", u"\xd83d\xd83d\xde00", "\xef\xbf\xbd\xf0\x9f\x98\x80", false},
+        {"a first half at the end of input", u"a\xd83d", "a\xef\xbf\xbd", false},
+        {"a CR alone stays", u"a\rb\r", "a\rb\r", false},
+        {"CR CR LF", u"\r\r\n", "\r\n", false},
+        {"Ctrl+Z at the start of the input", u"\x1a\r\n", "", true},
+        {"Ctrl+Z at the start of a line; nothing after it is read", u"pane\r\n\x1a\r\nlatte\r\n", "pane\n", true},
+        {"Ctrl+Z inside a line is a byte",
+         u"a\x1a"
+         u"b\r\n",
+         "a\x1a"
+         "b\n",
+         false},
+        {"Ctrl+Z after a lone CR is inside a line", u"a\r\x1a", "a\r\x1a", false},
+        {"a first half, then Ctrl+Z at a line's start", u"\n\xd83d\x1a", "\n\xef\xbf\xbd\x1a", false},
+    };
+    for (const auto& c : casi) {
+        // Whole, one unit at a time, and cut once at every place.
+        std::vector<std::vector<std::size_t>> modi = {{}};
+        std::vector<std::size_t> ogni;
+        for (std::size_t i = 1; i < c.unita.size(); ++i) {
+            ogni.push_back(i);
+            modi.push_back({i});
+        }
+        modi.push_back(ogni);
+        for (const auto& tagli : modi) {
+            bool finita = false;
+            EXPECT_EQ(converti_a_pezzi(c.unita, tagli, finita), c.atteso) << c.nome << ", cut in " << tagli.size() + 1;
+            EXPECT_EQ(finita, c.finita) << c.nome;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace spesa
