@@ -21,8 +21,9 @@ pavimento=$2
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
 
-# The limits: on 2026-12-16 (this script, on x86-64 with SSE2) the typical
-# dialogue took 1.498 times the floor, and the large inputs 0.696, 0.322 and
+# The limits (the latest figures, with their dates, are in bench/README.md):
+# on 2026-12-16 (this script, on x86-64 with SSE2) the typical
+# dialogue took 1.484 times the floor (25,593 / 17,247), and the large inputs 0.696, 0.322 and
 # 1.261 instructions a byte. Each large input may cost 25% more; the typical
 # dialogue, whose floor is mostly the C library's start-up, 1.55 times the
 # floor, which lets the dialogue's own work grow by a tenth.

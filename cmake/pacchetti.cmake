@@ -13,21 +13,28 @@ set(SPESA_MAINTAINER "spesa maintainers <spesa-maintainers@localhost.invalid>" C
 # release script sets it from the last commit), so a build can be repeated
 # byte for byte.
 string(TIMESTAMP spesa_data_changelog "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP spesa_data_manuale "%Y-%m-%d" UTC)
 
 set(spesa_generati ${PROJECT_BINARY_DIR}/pacchetti)
 
+# The manual pages, English and Italian, with the version and the date.
+foreach(lingua en it)
+    set(sorgente ${PROJECT_SOURCE_DIR}/doc/spesa.1.in)
+    if(NOT lingua STREQUAL en)
+        set(sorgente ${PROJECT_SOURCE_DIR}/doc/${lingua}/spesa.1.in)
+    endif()
+    configure_file(${sorgente} ${spesa_generati}/${lingua}/spesa.1 @ONLY)
+endforeach()
+
 if(NOT WIN32)
-    # The manual pages, English and Italian, compressed as Debian wants them.
+    # Compressed, as Debian wants them.
     find_program(SPESA_GZIP gzip REQUIRED)
     set(spesa_manuali)
     foreach(lingua en it)
-        set(sorgente ${PROJECT_SOURCE_DIR}/doc/spesa.1.in)
         set(cartella man1)
         if(NOT lingua STREQUAL en)
-            set(sorgente ${PROJECT_SOURCE_DIR}/doc/${lingua}/spesa.1.in)
             set(cartella ${lingua}/man1)
         endif()
-        configure_file(${sorgente} ${spesa_generati}/${lingua}/spesa.1 @ONLY)
         add_custom_command(OUTPUT ${spesa_generati}/${lingua}/spesa.1.gz
             COMMAND ${SPESA_GZIP} -9n -c ${spesa_generati}/${lingua}/spesa.1 > ${spesa_generati}/${lingua}/spesa.1.gz
             DEPENDS ${spesa_generati}/${lingua}/spesa.1 VERBATIM)
@@ -49,11 +56,21 @@ if(NOT WIN32)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION . COMPONENT documenti EXCLUDE_FROM_ALL)
 else()
-    # Text files a Windows user opens with a double click: .txt, CRLF.
-    configure_file(${PROJECT_SOURCE_DIR}/README.md ${spesa_generati}/README.txt NEWLINE_STYLE CRLF)
+    # Text files a Windows user opens with a double click: .txt, CRLF. The
+    # manual pages, rendered by the machine's groff, are the user's guide.
+    find_program(SPESA_GROFF groff REQUIRED)
+    set(spesa_testi)
+    foreach(lingua en it)
+        set(testo ${spesa_generati}/spesa-${lingua}.txt)
+        add_custom_command(OUTPUT ${testo}
+            COMMAND ${CMAKE_COMMAND} -DPAGINA=${spesa_generati}/${lingua}/spesa.1 -DTESTO=${testo}
+                -DGROFF=${SPESA_GROFF} -P ${PROJECT_SOURCE_DIR}/cmake/manuale_in_testo.cmake
+            DEPENDS ${spesa_generati}/${lingua}/spesa.1 ${PROJECT_SOURCE_DIR}/cmake/manuale_in_testo.cmake VERBATIM)
+        list(APPEND spesa_testi ${testo})
+    endforeach()
+    add_custom_target(spesa_documentazione ALL DEPENDS ${spesa_testi})
     configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${spesa_generati}/LICENSE.txt NEWLINE_STYLE CRLF)
-    install(FILES ${spesa_generati}/README.txt ${spesa_generati}/LICENSE.txt
-        DESTINATION . COMPONENT documenti EXCLUDE_FROM_ALL)
+    install(FILES ${spesa_testi} ${spesa_generati}/LICENSE.txt DESTINATION . COMPONENT documenti EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME spesa)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # packaging/rilascio.sh [OUT_DIR]: cuts a release of the commit checked out.
-# Builds the release and runs every test (unless SPESA_GIA_PROVATO=1), then writes to OUT_DIR (default
+# Builds the release and runs its tests, those of the x86-64 build (unless
+# SPESA_GIA_PROVATO=1), then writes to OUT_DIR (default
 # dist/) the Debian packages and Linux archives for x86-64, arm64 and armhf,
 # the Windows .zip, and their SHA256SUMS.
 #

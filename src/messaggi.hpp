@@ -20,8 +20,9 @@ inline constexpr std::string_view prezzo_non_valido = "Prezzo non valido: scrivi
 // A price followed by a comma and a digit: the line reads "Nota: la virgola
 // non separa i decimali: il prezzo letto e' 3, e ,50 sara' il nome del
 // prodotto seguente; per i decimali usa il punto: 3.50", with the price read,
-// the next word and the price as typed in place of 3, ,50 and 3.50. Quoted
-// texts longer than a few bytes end in "...".
+// the next word and the price as typed in place of 3, ,50 and 3.50. The next
+// word and the digits after the comma are cut after 20 bytes, with "...";
+// the price typed is quoted only when it has at most 20.
 inline constexpr std::string_view virgola_letto = "Nota: la virgola non separa i decimali: il prezzo letto e' ";
 inline constexpr std::string_view virgola_seguito = ", e ";
 inline constexpr std::string_view virgola_nome = " sara' il nome del prodotto seguente; per i decimali usa il punto";

@@ -487,25 +487,6 @@ def dopo_la_ripresa(righe):
     return None
 
 
-def caso_sigttou_ignorato_in_sottofondo(s):
-    # SIGTTOU ignored, as some shells' children have it: the system would
-    # let a job in the background change the terminal. The pause does not:
-    # it stops until fg, and only then takes its mode and shows its line.
-    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"*")]:
-        s.aspetta(prompt)
-        s.scrivi(risposta + b"\r")
-    s.aspetta(C)
-    s.comanda(b"bg")
-    s.scrivi(b"latte\r")
-    s.aspetta(R + b"1.5")
-    s.aspetta_che(lambda: s.fermato, "the job in the background did not stop")
-    s.terminale_come_prima()
-    verifica(PAUSA not in s.schermo, "the pause line showed in the background")
-    s.comanda(b"fg")
-    s.aspetta(PAUSA, "the pause line after fg")
-    tasto_alla_pausa(s)
-
-
 def caso_resto_del_tasto_dopo_un_segnale(s):
     # strace interrupts the first wait for the rest of a key (EINTR) and
     # sends SIGCONT then, while the program is not stopped: the rest of the
@@ -697,8 +678,8 @@ def caso_sospensione_orfana(s):
 
 def caso_in_sottofondo_poi_fg(s):
     # The job is put in the background before the lookup's answer: at the
-    # pause, setting the mode stops it by SIGTTOU; brought back by fg, it
-    # pauses as usual.
+    # pause it stops before it touches the terminal, as a read of the
+    # terminal would stop it; brought back by fg, it pauses as usual.
     for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*")]:
         s.aspetta(prompt)
         s.scrivi(risposta + b"\r")
@@ -855,7 +836,9 @@ CASI = {
     "sigtstp_in_gruppo_orfano": (caso_sospensione_orfana, {"capo": True}),
     "sigusr1_senza_terminale_di_controllo": (caso_segnale(signal.SIGUSR1), {"capo": "senza_controllo"}),
     "in_sottofondo_poi_fg": (caso_in_sottofondo_poi_fg, {}),
-    "sigttou_ignorato_in_sottofondo": (caso_sigttou_ignorato_in_sottofondo, {"ignorati": (signal.SIGTTOU,)}),
+    # SIGTTOU ignored, as some shells' children have it: the system would
+    # let a job in the background change the terminal; the pause does not.
+    "sigttou_ignorato_in_sottofondo": (caso_in_sottofondo_poi_fg, {"ignorati": (signal.SIGTTOU,)}),
     "sigtstp_subito_dopo_la_ripresa": (caso_sigtstp_subito_dopo_la_ripresa,
                                        {"strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"],
                                         "al_ioctl": dopo_la_ripresa, "strace_dinamico": True}),

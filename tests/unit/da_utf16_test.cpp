@@ -42,30 +42,15 @@ TEST(da_utf16, ogni_caso_a_ogni_taglio) {
          "caff\xc3\xa8 caff\xc3\xa9\n", false},
         {"three bytes", u"\u20ac", "\xe2\x82\xac", false},
         {"a surrogate pair", u"\U0001F600!", "\xf0\x9f\x98\x80!", false},
-        {"a lone first half",
-         u"a\xd83d"
-         u"b",
-         "a\xef\xbf\xbd"
-         "b",
-         false},
-        {"a lone second half",
-         u"a\xde00"
-         u"b",
-         "a\xef\xbf\xbd"
-         "b",
-         false},
+        {"a lone first half", u"a\xd83dz", "a\xef\xbf\xbdz", false},
+        {"a lone second half", u"a\xde00z", "a\xef\xbf\xbdz", false},
         {"two first halves, then a pair's second", u"\xd83d\xd83d\xde00", "\xef\xbf\xbd\xf0\x9f\x98\x80", false},
         {"a first half at the end of input", u"a\xd83d", "a\xef\xbf\xbd", false},
         {"a CR alone stays", u"a\rb\r", "a\rb\r", false},
         {"CR CR LF", u"\r\r\n", "\r\n", false},
         {"Ctrl+Z at the start of the input", u"\x1a\r\n", "", true},
         {"Ctrl+Z at the start of a line; nothing after it is read", u"pane\r\n\x1a\r\nlatte\r\n", "pane\n", true},
-        {"Ctrl+Z inside a line is a byte",
-         u"a\x1a"
-         u"b\r\n",
-         "a\x1a"
-         "b\n",
-         false},
+        {"Ctrl+Z inside a line is a byte", u"a\x1az\r\n", "a\x1az\n", false},
         {"Ctrl+Z after a lone CR is inside a line", u"a\r\x1a", "a\r\x1a", false},
         {"a first half, then Ctrl+Z at a line's start", u"\n\xd83d\x1a", "\n\xef\xbf\xbd\x1a", false},
     };

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Mutation testing of src/: does the test suite notice a broken line?
 
-    tests/mutanti.py [--seme N] [--quanti N] [--file NAME...] [--solo NAME:LINE...] [--elenco]
+    tests/mutanti/mutanti.py [--seme N] [--quanti N] [--file NAME...] [--solo NAME:LINE...] [--elenco]
 
 Each mutant is one small change to one line of src/: a comparison flipped
 (< and <=, > and >=, == and !=), a logical operator swapped (&& and ||), an
@@ -18,7 +18,7 @@ first failure. A mutant that does not compile is not counted. The file is
 put back after every mutant, and on any way out.
 
 A survivor that cannot change what a user sees is listed, with one line on
-why, in tests/mutanti_equivalenti.txt; it is matched by file, original line
+why, in tests/mutanti/equivalenti.txt; it is matched by file, original line
 and mutated line, so the list survives edits elsewhere in a file. Where the
 same text stands on several lines of a file, the entry says which one
 (FILE#K, the K-th), so that one entry never excuses another place. The score
@@ -27,7 +27,7 @@ mutant, then every survivor and the score; its status is 1 when a
 non-equivalent mutant survived.
 
 Run it on a clean src/ (it refuses otherwise), best in a clone of its own,
-since it edits src/ as it goes: git clone . /tmp/m && python3 /tmp/m/tests/mutanti.py
+since it edits src/ as it goes: git clone . /tmp/m && python3 /tmp/m/tests/mutanti/mutanti.py
 """
 import argparse
 import os
@@ -38,9 +38,9 @@ import subprocess
 import sys
 import time
 
-RADICE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+RADICE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 COSTRUZIONE = os.path.join(RADICE, "build", "mutanti")
-EQUIVALENTI = os.path.join(RADICE, "tests", "mutanti_equivalenti.txt")
+EQUIVALENTI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "equivalenti.txt")
 
 # Operators replaced where they stand between blanks, as the format writes
 # every binary operator, so that < in a template or an include is not taken.
