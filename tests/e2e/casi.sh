@@ -10,9 +10,11 @@
 #                  "\r\n" line ends, and the interpreter's PAUSE at the end
 #   SPESA_32_BIT   1 when the program has a 32-bit address space
 #
-# Each case is one row of the table below, its input and expected standard
-# output written as printf %b texts, or one function generato_NAME, for
-# inputs made on the spot: too large to keep in a row, or not a file at all.
+# Each case is one row of tests/dialoghi.txt, the table of dialogue cases
+# that the unit tests run in memory too, or one function generato_NAME here,
+# for inputs made on the spot: too large to keep in a row, not a file at
+# all, or checking what only a built program has (its exit status, its
+# streams).
 set -u
 qui=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -89,64 +91,43 @@ caso() {
     esac
 }
 
+# con_i_testi TEXT: the output of a row of tests/dialoghi.txt, with {P} {Z}
+# {C} {N}, {T:x} and {R:x} spelt out, still a printf %b text.
+con_i_testi() {
+    local resto=$1 fuori=''
+    while [[ $resto =~ ^([^{]*)\{([A-Z])(:([^}]*))?\}(.*)$ ]]; do
+        fuori+=${BASH_REMATCH[1]}
+        case ${BASH_REMATCH[2]} in
+        P) fuori+=$P ;;
+        Z) fuori+=$Z ;;
+        C) fuori+=$C ;;
+        N) fuori+=$N ;;
+        T) fuori+="$T${BASH_REMATCH[4]}\n\n" ;;
+        R) fuori+="$R${BASH_REMATCH[4]}\n\n" ;;
+        esac
+        resto=${BASH_REMATCH[5]}
+    done
+    printf '%s' "$fuori$resto"
+}
+
+# The dialogue cases: the rows of tests/dialoghi.txt, which the unit tests
+# run in memory too. Each ends with status 0.
 tabella() {
-    caso a_capo_crlf 0 0 \
-        'latte\r\n1.5\r\npane\r\n2\r\n*\r\npane\r\n' \
-        "$P$Z$P$Z$P${T}3.5\n\n$C${R}2\n\n"
-    caso byte_alti_e_nul 0 0 \
-        'caff\0350 1\nx\0000y 2\n*\nx\0000y\n' \
-        "$P$Z$P$Z$P${T}3\n\n$C${R}2\n\n"
-    caso diciassette_cifre_poi_singola 0 0 \
-        'a 1.0000000596046448\nb -1\n*\na\n' \
-        "$P$Z$P$Z$P${T}0\n\n$C${R}1\n\n"
-    caso diciassette_cifre_dopo_il_punto 0 0 \
-        'a 104.257534027099609\nb -104.25753021240234\n*\na\n' \
-        "$P$Z$P$Z$P${T}0\n\n$C${R}104.258\n\n"
-    caso dieci_prodotti_e_terminatore 0 0 \
-        'p0 0\np1 1\np2 2\np3 3\np4 4\np5 5\np6 6\np7 7\np8 8\np9 9\n*\np9\n' \
-        "$(volte 10 "$P$Z")$P${T}45\n\n$C${R}9\n\n"
-    caso esempio 0 0 \
-        'latte\n1.5\npane\n2\n*\npane\n' \
-        "$P$Z$P$Z$P${T}3.5\n\n$C${R}2\n\n"
-    caso fine_al_prezzo 0 0 \
-        'latte 1.5\npane\n' \
-        "$P$Z$P$Z${T}1.5\n\n$C$N"
-    caso fine_al_prodotto 0 0 \
-        'latte 1.5\n' \
-        "$P$Z$P${T}1.5\n\n$C$N"
-    caso forme_dei_numeri 0 0 \
-        'a 2.5e7\nb -0\nc 0.00001\n*\nb\n' \
-        "$(volte 3 "$P$Z")$P${T}2.5e+07\n\n$C${R}0\n\n"
-    caso ingresso_vuoto 0 0 \
-        '' \
-        "$P${T}0\n\n$C$N"
-    caso maiuscole_e_asterischi 0 0 \
-        '** 1\nPane 2\n*\npane\n' \
-        "$P$Z$P$Z$P${T}3\n\n$C$N"
-    caso prezzi_non_validi 0 8 \
-        'latte intero\n-\n.\n5e 7\ninf\n1e39\n3.5e38\n+.e1\n2\n*\nlatte\n' \
-        "$P$Z$Z$Z$Z$Z$Z$Z$Z$Z$P${T}2\n\n$C${R}2\n\n"
-    caso resto_della_riga_dopo_il_prezzo 0 1 \
-        'a\n3,50\n12abc\n0\n*\n,50\n' \
-        "$(volte 3 "$P$Z")$P${T}15\n\n$C${R}12\n\n"
-    caso solo_ritorni_a_capo 0 1 \
-        'a\rx\r2\r*\ra\r' \
-        "$P$Z$Z$P${T}2\n\n$C${R}2\n\n"
-    caso stesso_nome_due_volte 0 0 \
-        'pane 1\nlatte 2\npane 3\n*\npane' \
-        "$(volte 3 "$P$Z")$P${T}6\n\n$C${R}1\n\n${R}3\n\n"
-    caso terminatore_subito 0 0 \
-        '*\nlatte\n' \
-        "$P${T}0\n\n$C$N"
-    caso totale_in_singola_precisione 0 0 \
-        'a 999.99\nb 0.015\n*\nb\n' \
-        "$P$Z$P$Z$P${T}1000.01\n\n$C${R}0.015\n\n"
-    caso totale_oltre_la_singola_precisione 0 0 \
-        'a 3e38\nb 3e38\n*\nb\n' \
-        "$P$Z$P$Z$P${T}inf\n\n$C${R}3e+38\n\n"
-    caso undicesimo_prodotto 0 1 \
-        'p0 0\np1 1\np2 2\np3 3\np4 4\np5 5\np6 6\np7 7\np8 8\np9 9\nextra 5 altro\np3\n' \
-        "$(volte 10 "$P$Z")$P${T}45\n\n$C${R}3\n\n"
+    local riga chiave valore nome_caso='' avvisi=0 ingresso=''
+    while IFS= read -r riga || [ -n "$riga" ]; do
+        if [ -z "$riga" ] || [ "${riga:0:1}" = '#' ]; then
+            continue
+        fi
+        chiave=${riga%% *}
+        valore=''
+        [[ $riga == *' '* ]] && valore=${riga#* }
+        case $chiave in
+        caso) nome_caso=$valore ;;
+        avvisi) avvisi=$valore ;;
+        ingresso) ingresso=$valore ;;
+        uscita) caso "$nome_caso" 0 "$avvisi" "$ingresso" "$(con_i_testi "$valore")" ;;
+        esac
+    done <"$qui/../dialoghi.txt"
 }
 
 # A typical session, and what it writes.

@@ -1,5 +1,6 @@
 #include "dialogo.hpp"
 
+#include "dialoghi.hpp"
 #include "memoria.hpp"
 #include "testi.hpp"
 
@@ -63,13 +64,6 @@ std::size_t righe(const std::string& testo) {
     return static_cast<std::size_t>(std::count(testo.begin(), testo.end(), '\n'));
 }
 
-struct caso {
-    const char* nome;
-    std::string in;
-    std::string out;
-    std::size_t righe_err;
-};
-
 std::string dieci_prodotti() {
     std::string s;
     for (int i = 0; i < 10; ++i) {
@@ -79,85 +73,17 @@ std::string dieci_prodotti() {
     }
     return s;
 }
-std::string dieci_richieste() {
-    std::string s;
-    for (int i = 0; i < 10; ++i) {
-        s += P + Z;
-    }
-    return s;
-}
 
-const std::vector<caso>& casi() {
-    static const std::vector<caso> tutti = {
-        {"whole run", "latte\n1.5\npane\n2\n*\npane\n", P + Z + P + Z + P + T("3.5") + C + R("2"), 0},
-        {"terminator first", "*\nqualcosa\n", P + T("0") + C + N, 0},
-        {"terminator among blanks and empty lines", " \t*\t \n\n\nx", P + T("0") + C + N, 0},
-        {"two asterisks are a name", "**\n1\n*\n**\n", P + Z + P + T("1") + C + R("1"), 0},
-        {"asterisk with more bytes is a name", "*a 1 a* 2 * *a", P + Z + P + Z + P + T("3") + C + R("1"), 0},
-        {"name and price on one line", "latte 1.5\n*\nlatte\n", P + Z + P + T("1.5") + C + R("1.5"), 0},
-        // A comma and a digit after a price get a hint, and still end it.
-        {"comma ends the price", "a\n3,50\n1\n*\n,50\n", P + Z + P + Z + P + T("4") + C + R("1"), 1},
-        {"comma and no digit", "a 3, 1 b 2,x 4 * a", P + Z + P + Z + P + Z + P + Z + P + T("10") + C + R("3"), 0},
-        {"comma at the end of input", "a 3,", P + Z + P + Z + T("3") + C + N, 0},
-        {"letters end the price", "a\n12abc\n2\n*\nabc\n", P + Z + P + Z + P + T("14") + C + R("2"), 0},
-        {"same name twice", "x 1 y 2 x 3 * x", P + Z + P + Z + P + Z + P + T("6") + C + R("1") + R("3"), 0},
-        {"case counts", "Pane 1 * pane", P + Z + P + T("1") + C + N, 0},
-        {"a longer name is another name", "Pane 1 Pane2 2 * Pane2", P + Z + P + Z + P + T("3") + C + R("2"), 0},
-        {"a prefix is another name", "Pane 1 Pan 2 * Pan", P + Z + P + Z + P + T("3") + C + R("2"), 0},
-        {"a name differing at its end", "abcdefgh 1 abcdefgX 2 * abcdefgX", P + Z + P + Z + P + T("3") + C + R("2"), 0},
-        {"terminator looked up", "a 1 * *", P + Z + P + T("1") + C + N, 0},
-        {"single-precision total", "a 999.99 b 0.015 * b", P + Z + P + Z + P + T("1000.01") + C + R("0.015"), 0},
-        {"price printed back", "a 2.000005 * a", P + Z + P + T("2.00001") + C + R("2.00001"), 0},
-        {"negative zero", "a -0 * a", P + Z + P + T("0") + C + R("0"), 0},
-        {"forms of a price", "a 1e2 b +4 c .5 d -2 * d", P + Z + P + Z + P + Z + P + Z + P + T("102.5") + C + R("-2"),
-         0},
-        // Seventeen digits to double, then to single precision: a direct
-        // conversion to single precision would leave 1.19209e-07.
-        {"rounded twice", "a 1.0000000596046448 b -1 * a", P + Z + P + Z + P + T("0") + C + R("1"), 0},
-        // Only 17 significant digits count: the eighteenth would round this
-        // price to the next float, 104.25753784179688, and leave 7.62939e-06.
-        {"seventeen digits after the point", "a 104.257534027099609 b -104.25753021240234 * a",
-         P + Z + P + Z + P + T("0") + C + R("104.258"), 0},
-        {"total beyond single precision", "a 3e38 b 3e38 * a", P + Z + P + Z + P + T("inf") + C + R("3e+38"), 0},
-        {"negative total beyond single precision", "a -3e38 b -3e38 *", P + Z + P + Z + P + T("-inf") + C + N, 0},
-        {"bytes above 127 and NUL in a name", std::string("caff\xE8\0x 2 * caff\xE8\0x", 19),
-         P + Z + P + T("2") + C + R("2"), 0},
-        {"carriage returns and other white space", "latte\r\n1.5\r\n\v\f*\r\nlatte\r\n",
-         P + Z + P + T("1.5") + C + R("1.5"), 0},
-        {"end of input after the lookup name", "a 1 * a", P + Z + P + T("1") + C + R("1"), 0},
-        // A price that is not valid: a notice, the rest of the line dropped,
-        // and the price asked again.
-        {"second word of a name", "latte intero\n2\n*\nlatte\n", P + Z + Z + P + T("2") + C + R("2"), 1},
-        {"rest of the line dropped", "a 5e 7 8\n3\n*\na\n", P + Z + Z + P + T("3") + C + R("3"), 1},
-        {"prices not valid one after another", "a\n-\n.\ninf\nnan\n1e39\n3.5e38\n+\n4\n*\na",
-         P + Z + Z + Z + Z + Z + Z + Z + Z + P + T("4") + C + R("4"), 7},
-        {"price not valid at end of input", "a x", P + Z + Z + T("0") + C + N, 1},
-        // The rest of the line ends at a carriage return too.
-        {"carriage returns alone end lines", "a\rx\r2\r*\ra\r", P + Z + Z + P + T("2") + C + R("2"), 1},
-        {"carriage return and line feed", "a\r\nx y\r\n2\r\n*\r\na\r\n", P + Z + Z + P + T("2") + C + R("2"), 1},
-        // End of input before the terminator ends the list.
-        {"empty input", "", P + T("0") + C + N, 0},
-        {"only blanks", " \n\t\n", P + T("0") + C + N, 0},
-        {"end of input at the price", "a 1 b", P + Z + P + Z + T("1") + C + N, 0},
-        {"end of input after the digits of a price", "a 1 b 2", P + Z + P + Z + P + T("3") + C + N, 0},
-        {"end of input after the terminator", "a 1 *", P + Z + P + T("1") + C + N, 0},
-        // Ten entries fill the list.
-        {"ten products and the terminator", dieci_prodotti() + "*\np9\n", dieci_richieste() + P + T("10") + C + R("1"),
-         0},
-        {"an eleventh product", dieci_prodotti() + "extra 5 more\np3\n", dieci_richieste() + P + T("10") + C + R("1"),
-         1},
-        {"an eleventh product at end of input", dieci_prodotti() + "extra", dieci_richieste() + P + T("10") + C + N, 1},
-        {"ten products and end of input", dieci_prodotti(), dieci_richieste() + P + T("10") + C + N, 0},
-    };
-    return tutti;
-}
-
+// Every case of tests/dialoghi.txt, which the end-to-end driver runs on the
+// built program too.
 TEST(dialogo, ogni_caso_in_qualunque_pezzatura) {
-    for (const caso& c : casi()) {
+    const std::vector<prova::caso_dialogo> casi = prova::casi_dialogo();
+    ASSERT_GE(casi.size(), 40U);
+    for (const prova::caso_dialogo& c : casi) {
         for (const std::size_t pezzo : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
-            const corsa r = esegui(c.in, pezzo);
-            EXPECT_EQ(r.out, c.out) << c.nome << ", pieces of " << pezzo;
-            EXPECT_EQ(righe(r.err), c.righe_err) << c.nome << ": " << r.err;
+            const corsa r = esegui(c.ingresso, pezzo);
+            EXPECT_EQ(r.out, c.uscita) << c.nome << ", pieces of " << pezzo;
+            EXPECT_EQ(righe(r.err), c.avvisi) << c.nome << ": " << r.err;
             EXPECT_FALSE(r.errore_lettura) << c.nome;
             EXPECT_FALSE(r.errore_scrittura) << c.nome;
         }
