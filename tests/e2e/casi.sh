@@ -76,7 +76,7 @@ atteso_esito() {
     [ "$righe" = "$2" ] || fallisci "$righe lines on standard error, expected $2: $(head -c 300 "$lavoro/err")"
 }
 
-# caso NAME STATUS ERRLINES INPUT OUTPUT: one row of the table.
+# caso NAME STATUS ERRLINES INPUT OUTPUT: one case of the table (tabella, below).
 caso() {
     case $modo in
     elenco) printf '%s\n' "$1" ;;

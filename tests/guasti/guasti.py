@@ -23,32 +23,20 @@ standard input fed a line at a time, and on standard output read slowly.
 """
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-P = "Indica il prodotto:  "
-Z = "Indica il prezzo  di quel prodotto:  "
-C = "Dai il prodotto di cui vuoi il prezzo:  "
-T = "Il totale della spesa e':  "
-R = "Il prezzo del prodotto e':  "
-RIGHE = [b"latte\n", b"1.5\n", b"pane\n", b"2\n", b"*\n", b"pane\n"]
-ATTESO = (P + Z + P + Z + P + T + "3.5\n\n" + C + R + "2\n\n").encode()
-NOTIZIA_LETTURA = b"spesa: errore di lettura dallo standard input\n"
-NOTIZIA_SCRITTURA = b"spesa: errore di scrittura sullo standard output\n"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "supporto"))
+import casi  # noqa: E402
+from casi import C, ESEMPIO, ESEMPIO_USCITA, P, R, T, Z, Fallito, verifica  # noqa: E402
+
+RIGHE = [risposta + b"\n" for _, risposta in ESEMPIO]
+ATTESO = ESEMPIO_USCITA
+NOTIZIA_LETTURA = casi.NOTIZIA_LETTURA + b"\n"
+NOTIZIA_SCRITTURA = casi.NOTIZIA_SCRITTURA + b"\n"
 PAUSA_RIGHE = 0.02  # seconds between two lines, so that each is a read of its own
-
-
-class Fallito(Exception):
-    pass
-
-
-def verifica(condizione, messaggio):
-    if not condizione:
-        raise Fallito(messaggio)
 
 
 def esegui(argv, righe, cartella, non_bloccante=False):
@@ -113,23 +101,8 @@ def riusciti(righe, chiamata, fd):
     return totale
 
 
-def senza_strace():
-    """Why the cases under strace cannot run here, or None."""
-    if os.environ.get("SPESA_SENZA_STRACE"):
-        # A dynamically linked program reads its libraries, and the
-        # sanitizers' runtime writes, through the very calls that strace
-        # makes fail: the calls counted would not be the program's own.
-        return "skipped: SPESA_SENZA_STRACE is set: this build is not statically linked"
-    if not shutil.which("strace"):
-        return "skipped: strace is not installed"
-    return None
-
-
 def caso_iniettato(chiamata, errore):
     def caso(programma, cartella):
-        if senza_strace():
-            print(senza_strace())
-            return 77
         n = chiamate(programma, chiamata, cartella)
         verifica(n >= 2, "strace saw %d calls of %s" % (n, chiamata))
         for k in range(1, n + 1):
@@ -149,7 +122,6 @@ def caso_iniettato(chiamata, errore):
                 scritti = riusciti(righe, "write", 1)
                 verifica(stato == 1 and err == NOTIZIA_SCRITTURA, "%s: status %d, %r" % (dove, stato, err))
                 verifica(out == ATTESO[:scritti], "%s: %r is not the %d bytes written before" % (dove, out, scritti))
-        return 0
     return caso
 
 
@@ -157,9 +129,6 @@ def caso_attesa_interrotta(programma, cartella):
     # Standard input is non-blocking, so the program waits in select for
     # each line (glibc makes it the pselect6 call, musl the select one); the
     # K-th wait is interrupted (EINTR): it waits again, and nothing changes.
-    if senza_strace():
-        print(senza_strace())
-        return 77
     n, attesa = max((chiamate(programma, nome, cartella, non_bloccante=True), nome) for nome in ("select", "pselect6"))
     verifica(n >= 2, "strace saw %d waits" % n)
     for k in range(1, n + 1):
@@ -167,13 +136,9 @@ def caso_attesa_interrotta(programma, cartella):
         if any("INJECTED" in r for r in righe):
             verifica((out, err, stato) == (ATTESO, b"", 0),
                      "wait %d of %d interrupted changed the run: status %d, %r, %r" % (k, n, stato, out[-60:], err))
-    return 0
 
 
 def caso_chiusura_fallita(programma, cartella):
-    if senza_strace():
-        print(senza_strace())
-        return 77
     traccia = os.path.join(cartella, "traccia")
     argv = ["strace", "-qq", "-o", traccia, "-e", "trace=close", "-e", "inject=close:error=EIO", programma]
     out, err, stato = esegui(argv, RIGHE, cartella)
@@ -182,7 +147,6 @@ def caso_chiusura_fallita(programma, cartella):
     verifica("close(1)" in righe and "INJECTED" in righe, "standard output was not closed: %r" % righe)
     verifica(out == ATTESO, "the output is not whole: %r" % out)
     verifica(stato == 1 and err == NOTIZIA_SCRITTURA, "a failed close gave status %d and %r" % (stato, err))
-    return 0
 
 
 def caso_ingresso_non_bloccante(programma, cartella):
@@ -190,7 +154,6 @@ def caso_ingresso_non_bloccante(programma, cartella):
     # open file can leave it: the program waits for each line all the same.
     out, err, stato = esegui([programma], RIGHE, cartella, non_bloccante=True)
     verifica((out, err, stato) == (ATTESO, b"", 0), "status %d, %r, %r" % (stato, out[-60:], err))
-    return 0
 
 
 def caso_uscita_non_bloccante(programma, cartella):
@@ -198,7 +161,7 @@ def caso_uscita_non_bloccante(programma, cartella):
     # not valid ask the price again each time, far more than a pipe holds.
     volte = 20000
     ingresso = b"a\n" + b"x\n" * volte + b"1\n*\na\n"
-    atteso = (P + Z * (volte + 1) + P + T + "1\n\n" + C + R + "1\n\n").encode()
+    atteso = P + Z * (volte + 1) + P + T + b"1\n\n" + C + R + b"1\n\n"
     lettura, scrittura = os.pipe()
     os.set_blocking(scrittura, False)
     with open(os.path.join(cartella, "in"), "wb") as f:
@@ -223,42 +186,22 @@ def caso_uscita_non_bloccante(programma, cartella):
     stato = processo.wait(timeout=60)
     verifica(stato == 0, "status %d" % stato)
     verifica(bytes(ricevuto) == atteso, "%d of %d bytes arrived" % (len(ricevuto), len(atteso)))
-    return 0
 
 
+STRACE = {"serve": ["strace"]}
 CASI = {
-    "read_eintr": caso_iniettato("read", "EINTR"),
-    "read_eagain": caso_iniettato("read", "EAGAIN"),
-    "read_eio": caso_iniettato("read", "EIO"),
-    "write_eintr": caso_iniettato("write", "EINTR"),
-    "write_eagain": caso_iniettato("write", "EAGAIN"),
-    "write_eio": caso_iniettato("write", "EIO"),
-    "attesa_eintr": caso_attesa_interrotta,
-    "close_eio": caso_chiusura_fallita,
-    "ingresso_non_bloccante": caso_ingresso_non_bloccante,
-    "uscita_non_bloccante": caso_uscita_non_bloccante,
+    "read_eintr": (caso_iniettato("read", "EINTR"), STRACE),
+    "read_eagain": (caso_iniettato("read", "EAGAIN"), STRACE),
+    "read_eio": (caso_iniettato("read", "EIO"), STRACE),
+    "write_eintr": (caso_iniettato("write", "EINTR"), STRACE),
+    "write_eagain": (caso_iniettato("write", "EAGAIN"), STRACE),
+    "write_eio": (caso_iniettato("write", "EIO"), STRACE),
+    "attesa_eintr": (caso_attesa_interrotta, STRACE),
+    "close_eio": (caso_chiusura_fallita, STRACE),
+    "ingresso_non_bloccante": (caso_ingresso_non_bloccante, {}),
+    "uscita_non_bloccante": (caso_uscita_non_bloccante, {}),
 }
 
 
-def main():
-    if sys.argv[1:] == ["--elenco"]:
-        print("\n".join(CASI))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[2] not in CASI:
-        print("usage: guasti.py PROGRAM CASE, or --elenco; cases: %s" % " ".join(CASI), file=sys.stderr)
-        return 2
-    cartella = tempfile.mkdtemp()
-    try:
-        esito = CASI[sys.argv[2]](os.path.abspath(sys.argv[1]), cartella)
-    except Fallito as e:
-        print("FAIL: %s" % e, file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(cartella)
-    if esito == 0:
-        print("ok")
-    return esito
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(casi.principale(CASI, lambda caso, _, programma, cartella: caso(os.path.abspath(programma), cartella)))

@@ -10,9 +10,9 @@ leader that plays the shell: it waits for the job, stopped or ended, and
 tells the driver. In every case the terminal's settings after the run must
 be those before it (tcgetattr, every field).
 
-SPESA_SENZA_ULIMIT set skips the case that needs a memory limit (sanitizers
-need far more address space). SPESA_ESEGUI is a launcher put before the
-program (wine), for the cases that make sense under it.
+What each case needs, and why it may be skipped, is in its options
+("serve"; see tests/supporto/casi.py). SPESA_ESEGUI is a launcher put
+before the program (wine), for the cases that make sense under it.
 """
 import fcntl
 import os
@@ -26,14 +26,10 @@ import termios
 import time
 import tty
 
-P = b"Indica il prodotto:  "
-Z = b"Indica il prezzo  di quel prodotto:  "
-C = b"Dai il prodotto di cui vuoi il prezzo:  "
-N = b"Prodotto richiesto non trovato."
-T = b"Il totale della spesa e':  "
-R = b"Il prezzo del prodotto e':  "
-PAUSA = b"Premere un tasto per continuare . . . "
-NOTIZIA_MEMORIA = b"spesa: memoria esaurita"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "supporto"))
+import casi  # noqa: E402
+from casi import C, ESEMPIO, NOTIZIA_MEMORIA, PAUSA, N, P, R, T, Z, verifica  # noqa: E402
+
 ATTESA = 10.0  # seconds to wait for anything the program should do
 
 
@@ -42,15 +38,6 @@ def testo_della_console(schermo):
     writes blanks at the end of a line as a cursor move (ESC [ n C)."""
     schermo = re.sub(rb"\x1b\[(\d*)C", lambda m: b" " * int(m.group(1) or 1), schermo)
     return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07", b"", schermo)
-
-
-class Fallito(Exception):
-    pass
-
-
-def verifica(condizione, messaggio):
-    if not condizione:
-        raise Fallito(messaggio)
 
 
 class Sessione:
@@ -311,7 +298,7 @@ def finisce_bene(s, stato_atteso=0):
 
 def fino_alla_pausa(s):
     """The example session, each answer typed after its prompt."""
-    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*"), (C, b"pane")]:
+    for prompt, risposta in ESEMPIO:
         s.aspetta(prompt)
         s.scrivi(risposta + b"\r")
     s.aspetta(PAUSA, "the pause line", terminale=True)
@@ -808,12 +795,14 @@ def caso_ctrl_c(s):
 CASI = {
     "sessione": (caso_sessione, {}),
     "tasti_prima_della_pausa": (caso_tasti_prima_della_pausa, {}),
-    "tasto_appena_compare_la_pausa": (caso_tasto_appena_compare_la_pausa, {"strace": ["-e", "trace=ioctl,write"]}),
+    "tasto_appena_compare_la_pausa": (caso_tasto_appena_compare_la_pausa, {"serve": ["strace"], "strace": ["-e", "trace=ioctl,write"]}),
     "tasto_freccia_alla_pausa": (caso_tasto_di_piu_byte(b"\x1b[A"), {}),
     "tasto_e_accentata_alla_pausa": (caso_tasto_di_piu_byte("\u00e8".encode()), {}),
     "tasto_spezzato_alla_pausa": (caso_tasto_spezzato, {}),
-    "attese_con_poll_come_macos": (caso_attese_senza_poll, {"non_bloccante": True, "precarica": "poll_come_macos"}),
-    "tasto_freccia_con_poll_come_macos": (caso_tasto_di_piu_byte(b"\x1b[A"), {"precarica": "poll_come_macos"}),
+    "attese_con_poll_come_macos": (caso_attese_senza_poll, {"non_bloccante": True, "precarica": "poll_come_macos",
+                                                           "serve": ["precarica:poll_come_macos"]}),
+    "tasto_freccia_con_poll_come_macos": (caso_tasto_di_piu_byte(b"\x1b[A"),
+                                          {"precarica": "poll_come_macos", "serve": ["precarica:poll_come_macos"]}),
     "ctrl_d_al_prodotto": (caso_ctrl_d_al_prodotto, {}),
     "ctrl_d_alla_ricerca": (caso_ctrl_d_alla_ricerca, {}),
     "virgola_poi_ctrl_d": (caso_virgola_poi_ctrl_d, {}),
@@ -840,23 +829,23 @@ CASI = {
     # let a job in the background change the terminal; the pause does not.
     "sigttou_ignorato_in_sottofondo": (caso_in_sottofondo_poi_fg, {"ignorati": (signal.SIGTTOU,)}),
     "sigtstp_subito_dopo_la_ripresa": (caso_sigtstp_subito_dopo_la_ripresa,
-                                       {"strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"],
+                                       {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"],
                                         "al_ioctl": dopo_la_ripresa, "strace_dinamico": True}),
     "sigcont_mentre_si_sospende": (caso_sigcont_mentre_si_sospende,
-                                   {"strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:delay_exit=300000"],
+                                   {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:delay_exit=300000"],
                                     "al_ioctl": al_ripristino, "strace_dinamico": True}),
     "resto_del_tasto_dopo_un_segnale": (caso_resto_del_tasto_dopo_un_segnale,
-                                        {"strace": ["-e", "trace=poll,select,pselect6", "-e",
+                                        {"serve": ["strace"], "strace": ["-e", "trace=poll,select,pselect6", "-e",
                                                     "inject=poll,select,pselect6:error=EINTR:signal=SIGCONT:when=1"],
                                          "strace_dinamico": True}),
     "ctrl_s_alla_pausa": (caso_ctrl_s_alla_pausa, {}),
     "impostazioni_cambiate_da_fermo": (caso_impostazioni_cambiate_da_fermo, {}),
     "sigstop_alla_pausa": (caso_sigstop_alla_pausa, {}),
-    "tcsetattr_interrotto": (caso_tcsetattr_interrotto, {"strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"],
+    "tcsetattr_interrotto": (caso_tcsetattr_interrotto, {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"],
                                                         "al_tcsetsf": True}),
     "errori_su_tubo_chiuso": (caso_errori_su_tubo_chiuso, {"errori_chiusi": True}),
     "sighup_ignorato_alla_pausa": (caso_sighup_ignorato, {"ignorati": (signal.SIGHUP,)}),
-    "memoria_esaurita": (caso_memoria_esaurita, {"limite_memoria": 32 << 20, "non_canonico": True}),
+    "memoria_esaurita": (caso_memoria_esaurita, {"limite_memoria": 32 << 20, "non_canonico": True, "serve": ["ulimit"]}),
     "scrittura_fallita": (caso_scrittura_fallita, {"uscita": "/dev/full"}),
     "ctrl_c_nel_dialogo": (caso_ctrl_c, {}),
 }
@@ -946,23 +935,11 @@ def conta_fino_a(trova, argv, traccia):
     return trova(sotto_strace(s))
 
 
-def main():
-    if sys.argv[1:] == ["--elenco"]:
-        print("\n".join(CASI))
-        return 0
-    CASI.update(CASI_WINDOWS)
-    if len(sys.argv) != 3 or sys.argv[2] not in CASI:
-        print("usage: terminale.py PROGRAM CASE, or --elenco; cases: %s" % " ".join(CASI), file=sys.stderr)
-        return 2
-    caso, opzioni = CASI[sys.argv[2]]
-    if "limite_memoria" in opzioni and os.environ.get("SPESA_SENZA_ULIMIT"):
-        print("skipped: the sanitizers need more address space than the limit under test")
-        return 77
+def esegui(caso, opzioni, percorso, cartella):
+    """Runs one case on a new pseudo-terminal, with what its options ask."""
     opzioni = dict(opzioni)
-    import shutil
-    import tempfile
-
-    cartella = tempfile.mkdtemp()
+    opzioni.pop("serve", None)
+    opzioni.pop("strace_dinamico", None)
     uscita = opzioni.pop("uscita", None)
     if uscita is True:
         opzioni["uscita"] = os.path.join(cartella, "out")
@@ -971,33 +948,18 @@ def main():
     argv = programma()
     codice = opzioni.pop("chcp", None)
     if codice:
-        percorso = "Z:" + os.path.abspath(sys.argv[1]).replace("/", "\\")
-        argv = ["wine", "cmd", "/c", "chcp %d >NUL & %s" % (codice, percorso)]
+        argv = ["wine", "cmd", "/c", "chcp %d >NUL & Z:%s" % (codice, os.path.abspath(percorso).replace("/", "\\"))]
         os.environ["WINEDEBUG"] = "trace+console"
     precarica = opzioni.pop("precarica", None)
     if precarica:
         # A library put before the C library's: the dynamically linked build
         # only, and no sanitizer, whose run time must come first.
-        opzioni["precaricata"] = os.environ.get("SPESA_PRECARICA_" + precarica.upper())
-        if not opzioni["precaricata"]:
-            print("skipped: this build does not make %s (a dynamically linked build does)" % precarica)
-            return 77
+        opzioni["precaricata"] = os.environ["SPESA_PRECARICA_" + precarica.upper()]
     traccia = None
     strace = opzioni.pop("strace", None)
     al_tcsetsf = opzioni.pop("al_tcsetsf", False)
     al_ioctl = opzioni.pop("al_ioctl", None)
-    # A case that finds its call by what it does, not by counting every
-    # call, runs under strace in a dynamically linked build too.
-    strace_dinamico = opzioni.pop("strace_dinamico", False)
     if strace is not None:
-        if os.environ.get("SPESA_SENZA_STRACE") and not strace_dinamico:
-            # The count of calls would include the loader's and the
-            # sanitizers' own.
-            print("skipped: SPESA_SENZA_STRACE is set: this build is not statically linked")
-            return 77
-        if not shutil.which("strace"):
-            print("skipped: strace is not installed")
-            return 77
         traccia = os.path.join(cartella, "strace")
         if "ASAN_OPTIONS" in os.environ:
             # LeakSanitizer cannot run under a tracer, and says so by failing.
@@ -1005,30 +967,20 @@ def main():
         if al_tcsetsf:
             # which ioctl sets the pause's mode, from a first run that injects nothing
             n = conta_fino_al_tcsetsf(argv, traccia)
-            if n is None:
-                print("FAIL: the first run under strace showed no TCSETSF", file=sys.stderr)
-                return 1
+            verifica(n is not None, "the first run under strace showed no TCSETSF")
             strace = strace[:-1] + [strace[-1] + ":when=%d" % n]
         if al_ioctl:
             n = conta_fino_a(al_ioctl, argv, traccia)
-            if n is None:
-                print("FAIL: the first run under strace showed no call for %s" % al_ioctl.__name__, file=sys.stderr)
-                return 1
+            verifica(n is not None, "the first run under strace showed no call for %s" % al_ioctl.__name__)
             strace = strace[:-1] + [strace[-1] + ":when=%d" % n]
         argv = ["strace", "-qq", "-o", traccia] + strace + argv
     s = Sessione(argv, **opzioni)
     s.traccia = traccia
     try:
         caso(s)
-    except Fallito as e:
-        print("FAIL: %s" % e, file=sys.stderr)
-        return 1
     finally:
         s.chiudi()
-        shutil.rmtree(cartella)
-    print("ok")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(casi.principale(CASI, esegui, CASI_WINDOWS))
