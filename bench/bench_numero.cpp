@@ -1,6 +1,7 @@
 // Microbenchmarks: scanning and converting a price, writing a number, and
 // skipping white space.
 #include "numero.hpp"
+#include "scansione.hpp"
 #include "testo.hpp"
 
 #include <benchmark/benchmark.h>

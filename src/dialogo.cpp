@@ -20,13 +20,11 @@ void riga(uscita& out, std::string_view testo) noexcept {
     out.a_capo();
 }
 
-// At most this many bytes of what the user typed are quoted in a notice.
-constexpr std::size_t citabili = 20;
-
 // Where to cut testo after at most n bytes: at n, or before a letter of
 // UTF-8 that the cut would split, so that a name typed in UTF-8 is quoted
-// in whole letters. Bytes that are not UTF-8 (another code page) are cut
-// at n.
+// in whole letters. The letter may run past the end of testo, which can
+// stop short of the word. Bytes that are not UTF-8 (another code page) are
+// cut at n.
 std::size_t taglio(std::string_view testo, std::size_t n) noexcept {
     if (testo.size() <= n) {
         return testo.size();
@@ -34,26 +32,27 @@ std::size_t taglio(std::string_view testo, std::size_t n) noexcept {
     const auto seguito = [&testo](std::size_t i) { return (static_cast<unsigned char>(testo[i]) & 0xC0) == 0x80; };
     for (std::size_t indietro = 1; indietro <= 3 && indietro <= n; ++indietro) {
         const std::size_t inizio = n - indietro;
-        const auto primo = static_cast<unsigned char>(testo[inizio]);
-        if (!seguito(inizio)) {
-            // A lead byte: the length of its letter, if it is one.
-            const std::size_t lunghezza = primo >= 0xF0 && primo < 0xF5   ? 4
-                                          : primo >= 0xE0 && primo < 0xF0 ? 3
-                                          : primo >= 0xC2 && primo < 0xE0 ? 2
-                                                                          : 1;
-            bool intera = inizio + lunghezza <= testo.size() && lunghezza > indietro;
-            for (std::size_t k = 1; intera && k < lunghezza; ++k) {
-                intera = seguito(inizio + k);
-            }
-            return intera ? inizio : n;
+        if (seguito(inizio)) {
+            continue;
         }
+        // A lead byte: the length of its letter, if it is one.
+        const auto primo = static_cast<unsigned char>(testo[inizio]);
+        const std::size_t lunghezza = primo >= 0xF0 && primo < 0xF5   ? 4
+                                      : primo >= 0xE0 && primo < 0xF0 ? 3
+                                      : primo >= 0xC2 && primo < 0xE0 ? 2
+                                                                      : 1;
+        bool dentro = lunghezza > indietro;
+        for (std::size_t k = inizio + 1; dentro && k < inizio + lunghezza && k < testo.size(); ++k) {
+            dentro = seguito(k);
+        }
+        return dentro ? inizio : n;
     }
     return n;
 }
 
 void cita(uscita& avvisi, std::string_view testo) noexcept {
-    avvisi.scrivi(testo.substr(0, taglio(testo, citabili)));
-    if (testo.size() > citabili) {
+    avvisi.scrivi(testo.substr(0, taglio(testo, messaggi::citabili)));
+    if (testo.size() > messaggi::citabili) {
         avvisi.scrivi(messaggi::tagliato);
     }
 }
@@ -86,7 +85,7 @@ void avvisa_se_virgola(ingresso& in, uscita& avvisi, float prezzo) noexcept {
     avvisi.scrivi(messaggi::virgola_seguito);
     cita(avvisi, virgola->seguito);
     avvisi.scrivi(messaggi::virgola_nome);
-    if (intero(virgola->prezzo) && virgola->prezzo.size() <= citabili) {
+    if (intero(virgola->prezzo) && virgola->prezzo.size() <= messaggi::citabili) {
         avvisi.scrivi(messaggi::virgola_esempio);
         avvisi.scrivi(virgola->prezzo);
         avvisi.scrivi(".");

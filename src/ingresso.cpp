@@ -11,20 +11,19 @@ bool ingresso::disponibile() noexcept {
         return true;
     }
     inizio_ = fine_ = blocco_.data();  // nothing is left to move
-    return leggi_dopo(inizio_);
+    return leggi_ancora();
 }
 
-bool ingresso::leggi_dopo(const char* tieni) noexcept {
+bool ingresso::leggi_ancora() noexcept {
     if (finita_) {
         return false;
     }
-    // What is kept moves to the start of the block, and the read goes on
-    // right after it.
-    const auto resto = static_cast<std::size_t>(fine_ - tieni);
-    if (tieni != blocco_.data()) {
-        const auto gia_presi = inizio_ - tieni;
-        std::copy(tieni, fine_, blocco_.data());
-        inizio_ = blocco_.data() + gia_presi;
+    // What is not yet taken moves to the start of the block, and the read
+    // goes on right after it.
+    const auto resto = static_cast<std::size_t>(fine_ - inizio_);
+    if (inizio_ != blocco_.data()) {
+        std::copy(inizio_, fine_, blocco_.data());
+        inizio_ = blocco_.data();
         fine_ = blocco_.data() + resto;
     }
     const sorgente::letti letti = da_.leggi(blocco_.data() + resto, blocco_.size() - resto);
@@ -63,24 +62,17 @@ std::optional<prezzo_letto> ingresso::leggi_prezzo() noexcept {
     if (!oltre_gli_spazi()) {
         return std::nullopt;
     }
-    inizio_prezzo_ = inizio_;
     scansione_prezzo scansione;
-    inizio_ = scansione.avanza(inizio_, fine_);
-    while (!scansione.conclusa() && leggi_tenendo(inizio_prezzo_)) {
+    lunghezza_prezzo_ = 0;
+    do {
+        const char* da = inizio_;
         inizio_ = scansione.avanza(inizio_, fine_);
-    }
+        // As much of the price as a notice may quote, and one byte more.
+        const auto pezzo = std::min(static_cast<std::size_t>(inizio_ - da), prezzo_scritto_.size() - lunghezza_prezzo_);
+        std::copy_n(da, pezzo, prezzo_scritto_.data() + lunghezza_prezzo_);
+        lunghezza_prezzo_ += pezzo;
+    } while (!scansione.conclusa() && disponibile());
     return scansione.chiudi();
-}
-
-bool ingresso::leggi_tenendo(const char*& tieni) noexcept {
-    if (tieni != nullptr && fine_ - tieni > tenibili) {
-        tieni = nullptr;
-    }
-    const bool letto = leggi_dopo(tieni != nullptr ? tieni : inizio_);
-    if (tieni != nullptr) {
-        tieni = blocco_.data();
-    }
-    return letto;
 }
 
 std::optional<ingresso::virgola> ingresso::dopo_la_virgola() noexcept {
@@ -88,15 +80,15 @@ std::optional<ingresso::virgola> ingresso::dopo_la_virgola() noexcept {
     // is still short enough to quote, the input goes on with it: a pipe or a
     // file gives it, and reading on changes nothing else. A source of whole
     // lines has given all that the user sent.
-    while (fine_di_parola() == fine_ && fine_ - inizio_ <= tenibili && !da_.righe_intere() &&
-           leggi_tenendo(inizio_prezzo_)) {
+    while (fine_di_parola() == fine_ && static_cast<std::size_t>(fine_ - inizio_) < messaggi::citabili + 2 &&
+           !da_.righe_intere() && leggi_ancora()) {
     }
     if (fine_ - inizio_ < 2 || !cifra(inizio_[1])) {
         return std::nullopt;
     }
     virgola trovata;
-    if (inizio_prezzo_ != nullptr) {
-        trovata.prezzo = std::string_view(inizio_prezzo_, static_cast<std::size_t>(inizio_ - inizio_prezzo_));
+    if (lunghezza_prezzo_ <= messaggi::citabili) {
+        trovata.prezzo = std::string_view(prezzo_scritto_.data(), lunghezza_prezzo_);
     }
     trovata.seguito = std::string_view(inizio_, static_cast<std::size_t>(fine_di_parola() - inizio_));
     return trovata;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "flusso.hpp"
+#include "messaggi.hpp"
 #include "numero.hpp"
 #include "parola.hpp"
 
@@ -52,9 +53,12 @@ public:
 
     // What follows a price typed the Italian way (3,50), for the notice.
     struct virgola {
-        // The price as typed, when it is short; else empty.
+        // The price as typed, when it has at most messaggi::citabili bytes;
+        // else empty.
         std::string_view prezzo;
-        // The next word, from the comma on: all of it when it is short.
+        // The next word, from the comma on: at least the first
+        // messaggi::citabili + 2 bytes of it (a comma, then enough to
+        // quote and to tell that more follows), all of it when shorter.
         std::string_view seguito;
     };
 
@@ -75,8 +79,6 @@ public:
     // return, or to the end of input.
     void scarta_riga() noexcept;
 
-    // True once the input has ended or failed.
-    [[nodiscard]] bool finita() const noexcept { return finita_; }
     // True when the input ended by a read error rather than its end.
     [[nodiscard]] bool errore() const noexcept { return errore_; }
 
@@ -85,14 +87,9 @@ private:
     std::optional<virgola> dopo_la_virgola() noexcept;
     // Refills the buffer when it is empty; false when there is nothing more.
     bool disponibile() noexcept;
-    // Moves the bytes from tieni on to the start of the block and reads more
-    // after them; false when the input has ended.
-    bool leggi_dopo(const char* tieni) noexcept;
-    // Reads more after the block, keeping the text from tieni on when it is
-    // short enough to quote; else tieni becomes null.
-    bool leggi_tenendo(const char*& tieni) noexcept;
-    // The most bytes kept from a price and the word after it, for a notice.
-    static constexpr std::ptrdiff_t tenibili = 64;
+    // Moves the bytes not yet taken to the start of the block and reads
+    // more after them; false when the input has ended.
+    bool leggi_ancora() noexcept;
     // Skips white space across blocks; false when the input ends first.
     bool oltre_gli_spazi() noexcept;
     [[nodiscard]] const char* fine_di_parola() const noexcept;
@@ -112,7 +109,10 @@ private:
     std::array<char, dimensione> blocco_;  // no need to clear: only filled bytes are read
     const char* inizio_ = blocco_.data();
     const char* fine_ = blocco_.data();
-    const char* inizio_prezzo_ = nullptr;  // where the last price began, while the block still holds it
+    // The first bytes of the last price as typed, for the comma's notice:
+    // one more than a notice quotes, to tell a price too long to quote.
+    std::array<char, messaggi::citabili + 1> prezzo_scritto_;  // no need to clear: only copied bytes are read
+    std::size_t lunghezza_prezzo_ = 0;
     bool finita_ = false;
     bool errore_ = false;
 };

@@ -3,6 +3,7 @@
 // failures and the pause on standard error.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace spesa::messaggi {
@@ -28,6 +29,8 @@ inline constexpr std::string_view virgola_seguito = ", e ";
 inline constexpr std::string_view virgola_nome = " sara' il nome del prodotto seguente; per i decimali usa il punto";
 inline constexpr std::string_view virgola_esempio = ": ";
 inline constexpr std::string_view tagliato = "...";
+// At most this many bytes of what the user typed are quoted in a notice.
+inline constexpr std::size_t citabili = 20;
 inline constexpr std::string_view lista_piena =
     "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.";
 inline constexpr std::string_view errore_scrittura = "spesa: errore di scrittura sullo standard output";

@@ -178,13 +178,6 @@ prezzo_letto scansione_prezzo::chiudi() noexcept {
     return converti(negativo_, std::string_view(cifre_.data(), tenute_), esponente);
 }
 
-prezzo_scandito scandisci_prezzo(std::string_view testo) noexcept {
-    scansione_prezzo scansione;
-    const char* inizio = testo.data();
-    const char* fine = scansione.avanza(inizio, inizio + testo.size());
-    return {scansione.chiudi(), static_cast<std::size_t>(fine - inizio)};
-}
-
 numero_scritto::numero_scritto(float valore) noexcept {
     if (valore == 0) {
         caratteri_[0] = '0';  // negative zero too

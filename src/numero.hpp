@@ -72,13 +72,6 @@ private:
     std::int64_t esponente_scritto_ = 0;
 };
 
-// Scans a price at the start of a text that holds the whole of it.
-struct prezzo_scandito {
-    prezzo_letto prezzo;
-    std::size_t consumati;  // bytes taken from the text
-};
-prezzo_scandito scandisci_prezzo(std::string_view testo) noexcept;
-
 // A number in the console's general notation: six significant digits,
 // exact ties to even, exponent form below 1e-4 and from 1e6, no trailing
 // zeros, negative zero as "0".

@@ -28,8 +28,6 @@ public:
 
     [[nodiscard]] std::size_t size() const noexcept { return lunghezza_; }
     [[nodiscard]] std::string_view vista() const noexcept { return {dati(), lunghezza_}; }
-    // Implicit, so that a word compares and searches as the text it holds.
-    operator std::string_view() const noexcept { return vista(); }
 
     friend bool operator==(const parola& a, std::string_view b) noexcept { return a.vista() == b; }
 

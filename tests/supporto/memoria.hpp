@@ -22,10 +22,12 @@ public:
         const std::size_t n = std::min({spazio, pezzo_, dati_.size()});
         std::copy_n(dati_.data(), n, dove);
         dati_.remove_prefix(n);
+        finita = finita || n == 0;
         return {n, n == 0 && errore_alla_fine_};
     }
 
     std::size_t letture = 0;
+    bool finita = false;  // the reader was told that the input had ended
 
 private:
     std::string_view dati_;

@@ -31,7 +31,7 @@ struct corsa {
     std::string err;
     bool errore_lettura;
     bool errore_scrittura;
-    bool finita;  // the whole input was read
+    bool finita;  // the whole input was read (by esegui)
 };
 
 // One run of the dialogue from da to schermo, its notices kept in memory.
@@ -46,7 +46,7 @@ corsa esegui_su(sorgente& da, destinazione& schermo) {
         out.svuota();
         errore_scrittura = out.errore();
     }
-    return {"", diagnostica.testo, in.errore(), errore_scrittura, in.finita()};
+    return {"", diagnostica.testo, in.errore(), errore_scrittura, false};
 }
 
 // One run on bytes in memory, handed over in pieces of pezzo bytes, to an
@@ -57,6 +57,7 @@ corsa esegui(std::string_view dati, std::size_t pezzo = SIZE_MAX, std::size_t ca
     prova::destinazione_memoria schermo(capienza);
     corsa r = esegui_su(da, schermo);
     r.out = schermo.testo;
+    r.finita = da.finita;
     return r;
 }
 
