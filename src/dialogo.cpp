@@ -20,38 +20,11 @@ void riga(uscita& out, std::string_view testo) noexcept {
     out.a_capo();
 }
 
-// Where to cut testo after at most n bytes: at n, or before a letter of
-// UTF-8 that the cut would split, so that a name typed in UTF-8 is quoted
-// in whole letters. The letter may run past the end of testo, which can
-// stop short of the word. Bytes that are not UTF-8 (another code page) are
-// cut at n.
-std::size_t taglio(std::string_view testo, std::size_t n) noexcept {
-    if (testo.size() <= n) {
-        return testo.size();
-    }
-    const auto seguito = [&testo](std::size_t i) { return (static_cast<unsigned char>(testo[i]) & 0xC0) == 0x80; };
-    for (std::size_t indietro = 1; indietro <= 3 && indietro <= n; ++indietro) {
-        const std::size_t inizio = n - indietro;
-        if (seguito(inizio)) {
-            continue;
-        }
-        // A lead byte: the length of its letter, if it is one.
-        const auto primo = static_cast<unsigned char>(testo[inizio]);
-        const std::size_t lunghezza = primo >= 0xF0 && primo < 0xF5   ? 4
-                                      : primo >= 0xE0 && primo < 0xF0 ? 3
-                                      : primo >= 0xC2 && primo < 0xE0 ? 2
-                                                                      : 1;
-        bool dentro = lunghezza > indietro;
-        for (std::size_t k = inizio + 1; dentro && k < inizio + lunghezza && k < testo.size(); ++k) {
-            dentro = seguito(k);
-        }
-        return dentro ? inizio : n;
-    }
-    return n;
-}
-
 void cita(uscita& avvisi, std::string_view testo) noexcept {
-    avvisi.scrivi(testo.substr(0, taglio(testo, messaggi::citabili)));
+    // Whole letters only, when the text is UTF-8; the text may stop short
+    // of the word, but never inside what is quoted.
+    avvisi.scrivi(
+        testo.substr(0, testo.size() <= messaggi::citabili ? testo.size() : taglio_utf8(testo, messaggi::citabili)));
     if (testo.size() > messaggi::citabili) {
         avvisi.scrivi(messaggi::tagliato);
     }

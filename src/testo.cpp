@@ -4,6 +4,29 @@
 #include <cstring>
 
 namespace spesa {
+
+std::size_t taglio_utf8(std::string_view testo, std::size_t n) noexcept {
+    const auto seguito = [&testo](std::size_t i) { return (static_cast<unsigned char>(testo[i]) & 0xC0) == 0x80; };
+    for (std::size_t indietro = 1; indietro <= 3 && indietro <= n; ++indietro) {
+        const std::size_t inizio = n - indietro;
+        if (seguito(inizio)) {
+            continue;
+        }
+        // A lead byte: the length of its letter, if it is one.
+        const auto primo = static_cast<unsigned char>(testo[inizio]);
+        const std::size_t lunghezza = primo >= 0xF0 && primo < 0xF5   ? 4
+                                      : primo >= 0xE0 && primo < 0xF0 ? 3
+                                      : primo >= 0xC2 && primo < 0xE0 ? 2
+                                                                      : 1;
+        bool dentro = lunghezza > indietro;
+        for (std::size_t k = inizio + 1; dentro && k < inizio + lunghezza && k < testo.size(); ++k) {
+            dentro = seguito(k);
+        }
+        return dentro ? inizio : n;
+    }
+    return n;
+}
+
 namespace {
 
 using blocco = std::uint64_t;

@@ -12,6 +12,9 @@
 // bytes at a time, 3.8 times apart. Worth measuring again when they change.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace spesa {
 
 constexpr bool spazio(char c) noexcept {
@@ -27,6 +30,14 @@ const char* salta_spazi(const char* p, const char* fine) noexcept;
 const char* salta_non_spazi(const char* p, const char* fine) noexcept;
 const char* salta_cifre(const char* p, const char* fine) noexcept;
 const char* salta_zeri(const char* p, const char* fine) noexcept;
+
+// Where to cut testo after n bytes (n at most its size) without splitting a
+// letter of UTF-8: at n, or at the start of the letter that n would cut in
+// two. The letter may run past the end of testo, which can stop short of
+// it. Bytes that are not UTF-8 (another code page) are cut at n, but for a
+// lead byte within the last three before n with nothing after it in testo:
+// that may begin a letter whose rest is yet to come.
+std::size_t taglio_utf8(std::string_view testo, std::size_t n) noexcept;
 
 // The same scans, eight bytes at a time on any processor: the way taken
 // where there are no vectors, and the reference the vector scans are

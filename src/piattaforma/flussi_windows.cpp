@@ -6,6 +6,7 @@
 // da_utf16.hpp), with the same conventions.
 #include "da_utf16.hpp"
 #include "flussi.hpp"
+#include "testo.hpp"
 
 #include <io.h>
 #include <windows.h>
@@ -79,14 +80,12 @@ private:
 
 // The console in UTF-8 of standard input, asked once; none otherwise.
 console_utf8* console_in_utf8() noexcept {
-    static std::optional<console_utf8> console;
-    static bool chiesto = false;
-    if (!chiesto) {
-        chiesto = true;
+    static std::optional<console_utf8> console = []() -> std::optional<console_utf8> {
         if (HANDLE h = console_di(canale::ingresso); h != nullptr && GetConsoleCP() == CP_UTF8) {
-            console.emplace(h);
+            return console_utf8(h);
         }
-    }
+        return std::nullopt;
+    }();
     return console ? &*console : nullptr;
 }
 
@@ -130,17 +129,7 @@ public:
                 testo.remove_prefix(1);
             }
             // The bytes of a letter not yet complete wait for the next text.
-            std::size_t intere = n;
-            for (std::size_t indietro = 1; indietro <= 3 && indietro <= n; ++indietro) {
-                const auto b = static_cast<unsigned char>(byte[n - indietro]);
-                if ((b & 0xC0) != 0x80) {
-                    const std::size_t lunghezza = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-                    if (lunghezza > indietro) {
-                        intere = n - indietro;
-                    }
-                    break;
-                }
-            }
+            const std::size_t intere = taglio_utf8(std::string_view(byte.data(), n), n);
             resto_ = n - intere;
             std::memcpy(resto_byte_.data(), byte.data() + intere, resto_);
             if (!scrivi_utf16(std::string_view(byte.data(), intere))) {
@@ -177,16 +166,16 @@ private:
 // The console in UTF-8 of standard output or error, asked once each; none
 // otherwise.
 console_utf8_in_uscita* console_in_uscita(canale c) noexcept {
-    static std::array<std::optional<console_utf8_in_uscita>, 3> console;
-    static std::array<bool, 3> chiesto{};
-    const auto i = static_cast<std::size_t>(c);
-    if (!chiesto[i]) {
-        chiesto[i] = true;
-        if (HANDLE h = console_di(c); h != nullptr && GetConsoleOutputCP() == CP_UTF8) {
-            console[i].emplace(h);
+    const auto chiedi = [](canale quale) -> std::optional<console_utf8_in_uscita> {
+        if (HANDLE h = console_di(quale); h != nullptr && GetConsoleOutputCP() == CP_UTF8) {
+            return console_utf8_in_uscita(h);
         }
-    }
-    return console[i] ? &*console[i] : nullptr;
+        return std::nullopt;
+    };
+    static std::optional<console_utf8_in_uscita> uscita = chiedi(canale::uscita);
+    static std::optional<console_utf8_in_uscita> errori = chiedi(canale::errori);
+    std::optional<console_utf8_in_uscita>& console = c == canale::uscita ? uscita : errori;
+    return console ? &*console : nullptr;
 }
 
 }  // namespace

@@ -64,6 +64,33 @@ TEST(testo, le_scansioni_a_blocchi_si_fermano_al_primo_byte_diverso) {
 // text is the block's lowest byte on a little-endian machine and its highest
 // on a big-endian one; the table above runs in the order of the machine,
 // which this test names and checks against the bytes in memory.
+// A cut never splits a letter of UTF-8, complete or running past the end
+// of what is there; other bytes are cut where asked, but for a lead byte at
+// the very end, which may begin a letter.
+TEST(testo, taglio_utf8_tra_lettere_intere) {
+    const struct {
+        std::string_view testo;
+        std::size_t n;
+        std::size_t taglio;
+    } casi[] = {
+        {"abc", 3, 3},
+        {"ab\xc3\xa8", 3, 2},         // inside e grave
+        {"ab\xc3\xa8", 4, 4},         // after it
+        {"ab\xc3", 3, 2},             // its first byte, the rest not there
+        {"a\xf0\x9f\x98\x80", 3, 1},  // inside an emoji, at each of its bytes
+        {"a\xf0\x9f\x98\x80", 4, 1},
+        {"a\xf0\x9f", 3, 1},
+        {"a\xf0\x9f\x98\x80", 5, 5},
+        {"a\xe8\xe9", 2, 2},         // code page bytes, not UTF-8
+        {"a\xe8", 2, 1},             // but at the very end it may begin a letter
+        {"\x80\x80\x80\x80", 2, 2},  // continuation bytes alone
+        {"\xc0\x80", 1, 1},          // an overlong lead is no letter
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(taglio_utf8(c.testo, c.n), c.taglio) << c.n << " bytes of a text of " << c.testo.size();
+    }
+}
+
 TEST(testo, ordine_dei_byte) {
     const bool grande = std::endian::native == std::endian::big;
     std::uint64_t uno = 1;
