@@ -448,13 +448,23 @@ def caso_sigtstp_subito_dopo_la_ripresa(s):
     tasto_alla_pausa(s)
 
 
+def chiamate_ioctl(righe):
+    """The ioctl calls of a trace, each with its number among them."""
+    return list(enumerate((r for r in righe if r.startswith("ioctl(")), 1))
+
+
 def impostazioni_messe(righe):
     """Each ioctl call of a trace that sets the terminal at once (TCSETS),
     by its number among the ioctl calls, with whether it sets the user's
     canonical mode or the pause's."""
-    ioctl = [r for r in righe if r.startswith("ioctl(")]
     # strace may name the request twice: "SNDCTL_TMR_START or TCSETS".
-    return [(n, "ICANON" in r.split("c_lflag=")[-1]) for n, r in enumerate(ioctl, 1) if re.search(r"\bTCSETS, \{", r)]
+    return [(n, "ICANON" in r.split("c_lflag=")[-1]) for n, r in chiamate_ioctl(righe) if re.search(r"\bTCSETS, \{", r)]
+
+
+def al_tcsetsf(righe):
+    """The number of the first ioctl call that sets a mode with TCSETSF
+    (the pause's), or None."""
+    return next((n for n, r in chiamate_ioctl(righe) if "TCSETSF" in r), None)
 
 
 def al_ripristino(righe):
@@ -830,10 +840,10 @@ CASI = {
     "sigttou_ignorato_in_sottofondo": (caso_in_sottofondo_poi_fg, {"ignorati": (signal.SIGTTOU,)}),
     "sigtstp_subito_dopo_la_ripresa": (caso_sigtstp_subito_dopo_la_ripresa,
                                        {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"],
-                                        "al_ioctl": dopo_la_ripresa, "strace_dinamico": True}),
+                                        "al_ioctl": (dopo_la_ripresa, ferma_e_riprendi), "strace_dinamico": True}),
     "sigcont_mentre_si_sospende": (caso_sigcont_mentre_si_sospende,
                                    {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:delay_exit=300000"],
-                                    "al_ioctl": al_ripristino, "strace_dinamico": True}),
+                                    "al_ioctl": (al_ripristino, ferma_e_riprendi), "strace_dinamico": True}),
     "resto_del_tasto_dopo_un_segnale": (caso_resto_del_tasto_dopo_un_segnale,
                                         {"serve": ["strace"], "strace": ["-e", "trace=poll,select,pselect6", "-e",
                                                     "inject=poll,select,pselect6:error=EINTR:signal=SIGCONT:when=1"],
@@ -842,7 +852,7 @@ CASI = {
     "impostazioni_cambiate_da_fermo": (caso_impostazioni_cambiate_da_fermo, {}),
     "sigstop_alla_pausa": (caso_sigstop_alla_pausa, {}),
     "tcsetattr_interrotto": (caso_tcsetattr_interrotto, {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"],
-                                                        "al_tcsetsf": True}),
+                                                        "al_ioctl": (al_tcsetsf, fino_alla_pausa)}),
     "errori_su_tubo_chiuso": (caso_errori_su_tubo_chiuso, {"errori_chiusi": True}),
     "sighup_ignorato_alla_pausa": (caso_sighup_ignorato, {"ignorati": (signal.SIGHUP,)}),
     "memoria_esaurita": (caso_memoria_esaurita, {"limite_memoria": 32 << 20, "non_canonico": True, "serve": ["ulimit"]}),
@@ -905,30 +915,13 @@ CASI_WINDOWS = {
 }
 
 
-def conta_fino_al_tcsetsf(argv, traccia):
-    """The number, among the ioctl calls of the example session, of the
-    first one that sets a mode with TCSETSF (the pause's), or None."""
-    s = Sessione(["strace", "-qq", "-o", traccia, "-e", "trace=ioctl"] + argv)
-    try:
-        fino_alla_pausa(s)
-        tasto_alla_pausa(s)
-    finally:
-        s.chiudi()
-    with open(traccia) as f:
-        ioctl = [r for r in f if r.startswith("ioctl(")]
-    for n, riga in enumerate(ioctl, 1):
-        if "TCSETSF" in riga:
-            return n
-    return None
-
-
-def conta_fino_a(trova, argv, traccia):
-    """The number of the ioctl call that trova finds in a first run, under
-    strace, of a stop and resume at the pause, or None."""
+def conta_fino_a(trova, fino_a, argv, traccia):
+    """The number of the ioctl call that trova finds in a first run under
+    strace that injects nothing: fino_a, then a key at the pause; or None."""
     s = Sessione(["strace", "-qq", "-o", traccia, "-e", "trace=ioctl"] + argv)
     s.traccia = traccia
     try:
-        ferma_e_riprendi(s)
+        fino_a(s)
         tasto_alla_pausa(s)
     finally:
         s.chiudi()
@@ -957,21 +950,17 @@ def esegui(caso, opzioni, percorso, cartella):
         opzioni["precaricata"] = os.environ["SPESA_PRECARICA_" + precarica.upper()]
     traccia = None
     strace = opzioni.pop("strace", None)
-    al_tcsetsf = opzioni.pop("al_tcsetsf", False)
     al_ioctl = opzioni.pop("al_ioctl", None)
     if strace is not None:
         traccia = os.path.join(cartella, "strace")
         if "ASAN_OPTIONS" in os.environ:
             # LeakSanitizer cannot run under a tracer, and says so by failing.
             os.environ["ASAN_OPTIONS"] += ":detect_leaks=0"
-        if al_tcsetsf:
-            # which ioctl sets the pause's mode, from a first run that injects nothing
-            n = conta_fino_al_tcsetsf(argv, traccia)
-            verifica(n is not None, "the first run under strace showed no TCSETSF")
-            strace = strace[:-1] + [strace[-1] + ":when=%d" % n]
         if al_ioctl:
-            n = conta_fino_a(al_ioctl, argv, traccia)
-            verifica(n is not None, "the first run under strace showed no call for %s" % al_ioctl.__name__)
+            # which ioctl the injection is for, from a first run
+            trova, fino_a = al_ioctl
+            n = conta_fino_a(trova, fino_a, argv, traccia)
+            verifica(n is not None, "the first run under strace showed no call for %s" % trova.__name__)
             strace = strace[:-1] + [strace[-1] + ":when=%d" % n]
         argv = ["strace", "-qq", "-o", traccia] + strace + argv
     s = Sessione(argv, **opzioni)
