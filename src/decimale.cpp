@@ -22,7 +22,7 @@ struct testo_decimale {
 
     testo_decimale(std::string_view cifre, std::int64_t e) noexcept
         : esponente(std::clamp(e, -esponente_massimo, esponente_massimo)) {
-        fine = cifre.copy(caratteri.data(), cifre_massime) + caratteri.data();
+        fine = cifre.copy(caratteri.data(), cifre_significative) + caratteri.data();
         *fine++ = 'e';
         fine = std::to_chars(fine, caratteri.data() + caratteri.size() - 1, esponente).ptr;
         *fine = '\0';

@@ -20,10 +20,11 @@
 
 namespace spesa::decimale {
 
-// The most digits a caller hands over.
-inline constexpr std::size_t cifre_massime = 17;
+// The significant digits that decide a price: the scanner keeps this many,
+// and the conversion takes at most this many.
+inline constexpr std::size_t cifre_significative = 17;
 
-// The double nearest to cifre * 10^esponente (cifre: 1 to cifre_massime
+// The double nearest to cifre * 10^esponente (cifre: 1 to cifre_significative
 // decimal digits, any exponent): +infinity beyond the range of double
 // precision, zero below it.
 double in_doppia(std::string_view cifre, std::int64_t esponente) noexcept;

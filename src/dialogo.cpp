@@ -49,20 +49,27 @@ bool intero(std::string_view testo) noexcept {
 // rest will become, and how to type it. The comma and what follows it stay
 // in the input, as for any other byte.
 void avvisa_se_virgola(ingresso& in, uscita& avvisi, float prezzo) noexcept {
-    const std::optional<ingresso::virgola> virgola = in.virgola_dopo_il_prezzo();
-    if (!virgola) {
+    if (const std::string_view primo = in.guarda(1); primo.empty() || primo.front() != ',') {
         return;
     }
+    // The comma, then enough to quote and to tell that more follows.
+    const std::string_view seguito = in.guarda(1 + messaggi::citabili + 1);
+    if (seguito.size() < 2 || !cifra(seguito[1])) {
+        return;
+    }
+    static_assert(ingresso::prezzo_tenuto > messaggi::citabili,
+                  "the reader keeps enough of a price to tell it too long");
+    const std::string_view scritto = in.prezzo_scritto();
     avvisi.scrivi(messaggi::virgola_letto);
     avvisi.scrivi(prezzo);
     avvisi.scrivi(messaggi::virgola_seguito);
-    cita(avvisi, virgola->seguito);
+    cita(avvisi, seguito);
     avvisi.scrivi(messaggi::virgola_nome);
-    if (intero(virgola->prezzo) && virgola->prezzo.size() <= messaggi::citabili) {
+    if (scritto.size() <= messaggi::citabili && intero(scritto)) {
         avvisi.scrivi(messaggi::virgola_esempio);
-        avvisi.scrivi(virgola->prezzo);
+        avvisi.scrivi(scritto);
         avvisi.scrivi(".");
-        cita(avvisi, cifre_iniziali(virgola->seguito.substr(1)));
+        cita(avvisi, cifre_iniziali(seguito.substr(1)));
     }
     avvisi.a_capo();
 }

@@ -1,7 +1,5 @@
 #include "ingresso.hpp"
 
-#include "testo.hpp"
-
 #include <algorithm>
 
 namespace spesa {
@@ -75,23 +73,13 @@ std::optional<prezzo_letto> ingresso::leggi_prezzo() noexcept {
     return scansione.chiudi();
 }
 
-std::optional<ingresso::virgola> ingresso::dopo_la_virgola() noexcept {
-    // While the word of the comma runs to the end of what has been read, and
-    // is still short enough to quote, the input goes on with it: a pipe or a
-    // file gives it, and reading on changes nothing else. A source of whole
-    // lines has given all that the user sent.
-    while (fine_di_parola() == fine_ && static_cast<std::size_t>(fine_ - inizio_) < messaggi::citabili + 2 &&
-           !da_.righe_intere() && leggi_ancora()) {
+std::string_view ingresso::guarda_oltre(std::size_t almeno) noexcept {
+    // Reading on changes nothing else: a pipe or a file gives the same bytes
+    // now or later. A source of whole lines has given all that the user sent.
+    while (fine_di_parola() == fine_ && static_cast<std::size_t>(fine_ - inizio_) < almeno && !da_.righe_intere() &&
+           leggi_ancora()) {
     }
-    if (fine_ - inizio_ < 2 || !cifra(inizio_[1])) {
-        return std::nullopt;
-    }
-    virgola trovata;
-    if (lunghezza_prezzo_ <= messaggi::citabili) {
-        trovata.prezzo = std::string_view(prezzo_scritto_.data(), lunghezza_prezzo_);
-    }
-    trovata.seguito = std::string_view(inizio_, static_cast<std::size_t>(fine_di_parola() - inizio_));
-    return trovata;
+    return {inizio_, static_cast<std::size_t>(fine_di_parola() - inizio_)};
 }
 
 void ingresso::scarta_riga() noexcept {

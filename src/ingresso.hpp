@@ -7,9 +7,9 @@
 #pragma once
 
 #include "flusso.hpp"
-#include "messaggi.hpp"
 #include "numero.hpp"
 #include "parola.hpp"
+#include "testo.hpp"
 
 #include <array>
 #include <cstddef>
@@ -51,28 +51,26 @@ public:
     // a price begins.
     std::optional<prezzo_letto> leggi_prezzo() noexcept;
 
-    // What follows a price typed the Italian way (3,50), for the notice.
-    struct virgola {
-        // The price as typed, when it has at most messaggi::citabili bytes;
-        // else empty.
-        std::string_view prezzo;
-        // The next word, from the comma on: at least the first
-        // messaggi::citabili + 2 bytes of it (a comma, then enough to
-        // quote and to tell that more follows), all of it when shorter.
-        std::string_view seguito;
-    };
+    // The first bytes of the last price as typed: all of it when it has at
+    // most prezzo_tenuto bytes, else its first prezzo_tenuto.
+    static constexpr std::size_t prezzo_tenuto = 24;
+    [[nodiscard]] std::string_view prezzo_scritto() const noexcept {
+        return {prezzo_scritto_.data(), lunghezza_prezzo_};
+    }
 
-    // Something when the input goes on, right after the price just read,
-    // with a comma and a digit. Nothing is taken from the input. When the
-    // comma's word runs to the end of what was read so far it reads on, but
-    // not from a source of whole lines (a terminal): there the user ended
-    // the input right after it (Ctrl+D), and reading would hold up the next
-    // prompt until the user typed more.
-    std::optional<virgola> virgola_dopo_il_prezzo() noexcept {
-        if (inizio_ == fine_ || *inizio_ != ',') {
-            return std::nullopt;  // the usual case, at no cost
+    // A look at what follows, without taking it: the bytes from here to the
+    // next white space or the end of input, at least the first almeno of
+    // them when there are more. Nothing when white space comes first (the
+    // usual case after a price, at no cost). When the bytes run to the end
+    // of what was read so far it reads on, but not from a source of whole
+    // lines (a terminal): there the user ended the input right after them
+    // (Ctrl+D), and reading would hold up the next prompt until the user
+    // typed more.
+    std::string_view guarda(std::size_t almeno) noexcept {
+        if (inizio_ != fine_ && spazio(*inizio_)) {
+            return {};
         }
-        return dopo_la_virgola();
+        return guarda_oltre(almeno);
     }
 
     // Drops the input up to and including the next line feed or carriage
@@ -83,8 +81,8 @@ public:
     [[nodiscard]] bool errore() const noexcept { return errore_; }
 
 private:
-    // The rest of virgola_dopo_il_prezzo, once a comma follows the price.
-    std::optional<virgola> dopo_la_virgola() noexcept;
+    // The rest of guarda, once something other than white space follows.
+    std::string_view guarda_oltre(std::size_t almeno) noexcept;
     // Refills the buffer when it is empty; false when there is nothing more.
     bool disponibile() noexcept;
     // Moves the bytes not yet taken to the start of the block and reads
@@ -109,9 +107,7 @@ private:
     std::array<char, dimensione> blocco_;  // no need to clear: only filled bytes are read
     const char* inizio_ = blocco_.data();
     const char* fine_ = blocco_.data();
-    // The first bytes of the last price as typed, for the comma's notice:
-    // one more than a notice quotes, to tell a price too long to quote.
-    std::array<char, messaggi::citabili + 1> prezzo_scritto_;  // no need to clear: only copied bytes are read
+    std::array<char, prezzo_tenuto> prezzo_scritto_;  // no need to clear: only copied bytes are read
     std::size_t lunghezza_prezzo_ = 0;
     bool finita_ = false;
     bool errore_ = false;

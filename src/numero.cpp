@@ -45,10 +45,10 @@ const char* scansione_prezzo::cifre_intere(const char* p, const char* fine) noex
     if (tenute_ == 0 && *p == '0') {
         p = salta_zeri(p, fine);  // leading zeros do not count
     }
-    while (p != fine && cifra(*p) && tenute_ < cifre_significative) {
+    while (p != fine && cifra(*p) && tenute_ < decimale::cifre_significative) {
         tieni(*p++);
     }
-    if (tenute_ < cifre_significative) {
+    if (tenute_ < decimale::cifre_significative) {
         return p;  // a short number: no digit left over to scan
     }
     // Integer digits past the seventeenth only scale the value.
@@ -65,12 +65,12 @@ const char* scansione_prezzo::cifre_decimali(const char* p, const char* fine) no
         p = zeri;
     }
     const char* prima = p;
-    while (p != fine && cifra(*p) && tenute_ < cifre_significative) {
+    while (p != fine && cifra(*p) && tenute_ < decimale::cifre_significative) {
         tieni(*p++);
     }
     scala(-(p - prima));  // each digit kept after the point divides by ten
     // Decimal digits past the seventeenth are ignored.
-    return tenute_ < cifre_significative ? p : salta_cifre(p, fine);
+    return tenute_ < decimale::cifre_significative ? p : salta_cifre(p, fine);
 }
 
 const char* scansione_prezzo::cifre_esponente(const char* p, const char* fine) noexcept {

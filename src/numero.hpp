@@ -8,6 +8,8 @@
 // memory, and it never overflows a counter.
 #pragma once
 
+#include "decimale.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +54,6 @@ private:
         numero,
         non_numero,
     };
-    static constexpr std::size_t cifre_significative = 17;
 
     const char* cifre_intere(const char* p, const char* fine) noexcept;
     const char* cifre_decimali(const char* p, const char* fine) noexcept;
@@ -67,7 +68,7 @@ private:
     // The number is cifre_ (tenute_ significant digits, leading zeros
     // excluded) times 10 to the power scala_ plus the exponent as written.
     std::size_t tenute_ = 0;
-    std::array<char, cifre_significative> cifre_;  // no need to clear: only kept digits are read
+    std::array<char, decimale::cifre_significative> cifre_;  // no need to clear: only kept digits are read
     std::int64_t scala_ = 0;
     std::int64_t esponente_scritto_ = 0;
 };

@@ -7,19 +7,19 @@
 namespace spesa {
 
 void uscita::scrivi(std::string_view testo) noexcept {
-    if (testo.size() > blocco_.size() - usati_) {
-        // The text does not fit in what is left of the block: what is
-        // buffered goes first, and a text longer than the whole block goes
-        // straight through. The program's own texts never come here: each
-        // is under 300 bytes, and a flush follows every prompt and line.
-        svuota();
-        if (testo.size() > blocco_.size()) {
-            errore_ = errore_ || !verso_.scrivi(testo.data(), testo.size());
+    // The block takes as much as it has room for, and is handed on when it
+    // is full; the program's own texts are each a few hundred bytes at most,
+    // and a flush follows every prompt and line, so they fill it in one step.
+    for (;;) {
+        const std::size_t parte = std::min(testo.size(), blocco_.size() - usati_);
+        std::copy_n(testo.data(), parte, blocco_.data() + usati_);
+        usati_ += parte;
+        testo.remove_prefix(parte);
+        if (testo.empty()) {
             return;
         }
+        svuota();
     }
-    std::copy(testo.begin(), testo.end(), blocco_.data() + usati_);
-    usati_ += testo.size();
 }
 
 void uscita::scrivi(float numero) noexcept { scrivi(numero_scritto(numero).testo()); }

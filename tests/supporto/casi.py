@@ -2,6 +2,10 @@
 example session, the checks, what a case may need and why it may be
 skipped, and the driver's main.
 
+It also reads tests/dialoghi.txt, the table of dialogue cases (leggi_dialoghi),
+as tests/supporto/dialoghi.hpp reads it for the unit tests: the same fields,
+each once in every case, and an error that names the line otherwise.
+
 A driver has one table CASI of NAME: (FUNCTION, OPTIONS). OPTIONS may say
 what the case needs, in "serve": "strace" (installed, and a statically
 linked build, where strace counts only the program's own calls, unless the
@@ -11,6 +15,7 @@ the build makes to preload). A case that cannot have what it needs is
 reported skipped, with the reason, by exit status 77.
 """
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -52,6 +57,9 @@ def manca(requisito, opzioni):
             # The count of calls would include the loader's and the
             # sanitizers' own.
             return "SPESA_SENZA_STRACE is set: this build is not statically linked"
+    elif requisito == "32_bit":
+        if os.environ.get("SPESA_32_BIT") != "1":
+            return "not a 32-bit program (SPESA_32_BIT is not set)"
     elif requisito == "ulimit":
         if os.environ.get("SPESA_SENZA_ULIMIT"):
             return "SPESA_SENZA_ULIMIT is set: this build needs more address space than the limit under test"
@@ -62,6 +70,89 @@ def manca(requisito, opzioni):
     else:
         raise ValueError("unknown requirement %r" % requisito)
     return None
+
+
+DIALOGHI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialoghi.txt")
+CAMPI = ("avvisi", "ingresso", "uscita")  # after "caso NAME", each once
+ESCAPE = {"n": b"\n", "r": b"\r", "t": b"\t", "v": b"\v", "f": b"\f", "\\": b"\\"}
+# What {P} {Z} {C} {N} stand for in an output, and {T:x} and {R:x} before x.
+SEGNI = {"P": P, "Z": Z, "C": C, "N": N + b"\n\n"}
+ETICHETTE = {"T": T, "R": R}
+
+
+def _senza_escape(dati, dove):
+    """The escapes of printf %b that the table uses: \n \r \t \v \f \\, \0NNN."""
+    def sostituisci(m):
+        segno = m.group(1).decode("latin-1")
+        if segno.startswith("0"):
+            return bytes([int(segno[1:] or "0", 8)])
+        if segno in ESCAPE:
+            return ESCAPE[segno]
+        raise ValueError("%s: unknown escape \\%s" % (dove, segno))
+    return re.sub(rb"\\(0[0-7]{0,3}|.)", sostituisci, dati)
+
+
+def _con_i_testi(dati, dove):
+    """{P} {Z} {C} {N}, {T:x} and {R:x}, as their texts."""
+    def sostituisci(m):
+        segno, valore = m.group(1).decode("latin-1"), m.group(3)
+        if valore is None and segno in SEGNI:
+            return SEGNI[segno]
+        if valore is not None and segno in ETICHETTE:
+            return ETICHETTE[segno] + valore + b"\n\n"
+        raise ValueError("%s: unknown text %s" % (dove, m.group(0).decode("latin-1")))
+    return re.sub(rb"\{([^}:]*)(:([^}]*))?\}", sostituisci, dati)
+
+
+def leggi_dialoghi(percorso=DIALOGHI):
+    """The cases of the table, in order: dicts of nome, avvisi (the lines on
+    standard error), ingresso and uscita (bytes). Every case has each field
+    once; a field out of place, an unknown field or a name used twice is a
+    ValueError that names the line."""
+    casi = []
+    nome_file = os.path.basename(percorso)
+    with open(percorso, "rb") as f:
+        righe = f.read().split(b"\n")
+
+    def chiudi(caso, dove):
+        mancanti = [c for c in CAMPI if c not in caso]
+        if mancanti:
+            raise ValueError("%s: case %s lacks %s" % (dove, caso["nome"], ", ".join(mancanti)))
+
+    inizio = None
+    for numero, riga in enumerate(righe, 1):
+        dove = "%s:%d" % (nome_file, numero)
+        if not riga or riga.startswith(b"#"):
+            continue
+        chiave, _, valore = riga.partition(b" ")
+        chiave = chiave.decode("latin-1")
+        if chiave == "caso":
+            if casi:
+                chiudi(casi[-1], inizio)
+            nome = valore.decode("latin-1")
+            if not re.fullmatch(r"[a-z0-9_]+", nome):
+                raise ValueError("%s: a case's name is lowercase letters, digits and _" % dove)
+            if any(c["nome"] == nome for c in casi):
+                raise ValueError("%s: a second case named %s" % (dove, nome))
+            casi.append({"nome": nome})
+            inizio = dove
+        elif not casi:
+            raise ValueError("%s: a line before the first case" % dove)
+        elif chiave not in CAMPI:
+            raise ValueError("%s: unknown field %s" % (dove, chiave))
+        elif chiave in casi[-1]:
+            raise ValueError("%s: a second %s in case %s" % (dove, chiave, casi[-1]["nome"]))
+        elif chiave == "avvisi":
+            if not valore.isdigit():
+                raise ValueError("%s: avvisi is a count of lines" % dove)
+            casi[-1]["avvisi"] = int(valore)
+        elif chiave == "ingresso":
+            casi[-1]["ingresso"] = _senza_escape(valore, dove)
+        else:
+            casi[-1]["uscita"] = _senza_escape(_con_i_testi(valore, dove), dove)
+    if casi:
+        chiudi(casi[-1], inizio)
+    return casi
 
 
 def principale(casi, esegui, altri=None):

@@ -6,6 +6,7 @@
 #include "testi.hpp"
 
 #include <cstddef>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ struct caso_dialogo {
     std::string ingresso;
     std::string uscita;
 };
+
+// GoogleTest names a failing case by this, rather than by its bytes.
+inline void PrintTo(const caso_dialogo& c, std::ostream* os) { *os << c.nome; }
 
 namespace dettagli {
 
@@ -88,13 +92,30 @@ inline std::string con_i_testi(std::string_view t) {
 
 }  // namespace dettagli
 
-inline std::vector<caso_dialogo> casi_dialogo() {
+// The cases of the table, in order. Every case has each field once, as
+// tests/supporto/casi.py reads them for the drivers; a field out of place,
+// an unknown field or a name used twice throws, naming the line.
+inline std::vector<caso_dialogo> casi_dialogo(std::string_view testo = dettagli::testo_dei_dialoghi) {
     std::vector<caso_dialogo> casi;
-    std::string_view resto = dettagli::testo_dei_dialoghi;
-    while (!resto.empty()) {
+    unsigned campi = 0;  // the fields of the last case seen so far, a bit each
+    constexpr std::string_view nomi_dei_campi[] = {"avvisi", "ingresso", "uscita"};
+    std::string inizio;  // where the last case began
+    auto errore = [](const std::string& dove, const std::string& che) {
+        return std::invalid_argument("dialoghi.txt:" + dove + ": " + che);
+    };
+    auto chiudi = [&] {
+        for (unsigned k = 0; k < 3; ++k) {
+            if ((campi & (1U << k)) == 0) {
+                throw errore(inizio, "case " + casi.back().nome + " lacks " + std::string(nomi_dei_campi[k]));
+            }
+        }
+    };
+    std::string_view resto = testo;
+    for (std::size_t numero = 1; !resto.empty(); ++numero) {
         const std::size_t fine = resto.find('\n');
         const std::string_view riga = resto.substr(0, fine);
         resto.remove_prefix(fine == std::string_view::npos ? resto.size() : fine + 1);
+        const std::string dove = std::to_string(numero);
         if (riga.empty() || riga.front() == '#') {
             continue;
         }
@@ -102,18 +123,52 @@ inline std::vector<caso_dialogo> casi_dialogo() {
         const std::string_view chiave = riga.substr(0, spazio);
         const std::string_view valore = spazio == std::string_view::npos ? "" : riga.substr(spazio + 1);
         if (chiave == "caso") {
+            if (!casi.empty()) {
+                chiudi();
+            }
+            const bool nome_valido =
+                !valore.empty() &&
+                valore.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string_view::npos;
+            if (!nome_valido) {
+                throw errore(dove, "a case's name is lowercase letters, digits and _");
+            }
+            for (const caso_dialogo& c : casi) {
+                if (c.nome == valore) {
+                    throw errore(dove, "a second case named " + std::string(valore));
+                }
+            }
             casi.push_back({std::string(valore), 0, "", ""});
-        } else if (casi.empty()) {
-            throw std::invalid_argument("dialoghi.txt: a line before the first case");
-        } else if (chiave == "avvisi") {
-            casi.back().avvisi = std::stoul(std::string(valore));
-        } else if (chiave == "ingresso") {
-            casi.back().ingresso = dettagli::senza_escape(valore);
-        } else if (chiave == "uscita") {
-            casi.back().uscita = dettagli::senza_escape(dettagli::con_i_testi(valore));
-        } else {
-            throw std::invalid_argument("dialoghi.txt: unknown line " + std::string(riga));
+            campi = 0;
+            inizio = dove;
+            continue;
         }
+        if (casi.empty()) {
+            throw errore(dove, "a line before the first case");
+        }
+        unsigned k = 0;
+        while (k < 3 && nomi_dei_campi[k] != chiave) {
+            ++k;
+        }
+        if (k == 3) {
+            throw errore(dove, "unknown field " + std::string(chiave));
+        }
+        if ((campi & (1U << k)) != 0) {
+            throw errore(dove, "a second " + std::string(chiave) + " in case " + casi.back().nome);
+        }
+        campi |= 1U << k;
+        if (k == 0) {
+            if (valore.empty() || valore.find_first_not_of("0123456789") != std::string_view::npos) {
+                throw errore(dove, "avvisi is a count of lines");
+            }
+            casi.back().avvisi = std::stoul(std::string(valore));
+        } else if (k == 1) {
+            casi.back().ingresso = dettagli::senza_escape(valore);
+        } else {
+            casi.back().uscita = dettagli::senza_escape(dettagli::con_i_testi(valore));
+        }
+    }
+    if (!casi.empty()) {
+        chiudi();
     }
     return casi;
 }

@@ -28,7 +28,7 @@ import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "supporto"))
 import casi  # noqa: E402
-from casi import C, ESEMPIO, NOTIZIA_MEMORIA, PAUSA, N, P, R, T, Z, verifica  # noqa: E402
+from casi import C, ESEMPIO, NOTIZIA_MEMORIA, NOTIZIA_SCRITTURA, PAUSA, N, P, R, T, Z, verifica  # noqa: E402
 
 ATTESA = 10.0  # seconds to wait for anything the program should do
 
@@ -786,7 +786,7 @@ def caso_scrittura_fallita(s):
     # Standard output is /dev/full: no prompt shows, so the answers are typed
     # at once; the failure is told on the terminal, and the pause follows.
     s.scrivi(b"*\rpane\r")
-    s.aspetta(b"spesa: errore di scrittura sullo standard output", "the write failure notice", terminale=True)
+    s.aspetta(NOTIZIA_SCRITTURA, "the write failure notice", terminale=True)
     s.aspetta(PAUSA, "the pause line after the notice", terminale=True)
     tasto_alla_pausa(s, 1)
 

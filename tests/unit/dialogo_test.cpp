@@ -75,18 +75,49 @@ std::string dieci_prodotti() {
     return s;
 }
 
-// Every case of tests/dialoghi.txt, which the end-to-end driver runs on the
-// built program too.
-TEST(dialogo, ogni_caso_in_qualunque_pezzatura) {
-    const std::vector<prova::caso_dialogo> casi = prova::casi_dialogo();
-    ASSERT_GE(casi.size(), 40U);
-    for (const prova::caso_dialogo& c : casi) {
-        for (const std::size_t pezzo : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
-            const corsa r = esegui(c.ingresso, pezzo);
-            EXPECT_EQ(r.out, c.uscita) << c.nome << ", pieces of " << pezzo;
-            EXPECT_EQ(righe(r.err), c.avvisi) << c.nome << ": " << r.err;
-            EXPECT_FALSE(r.errore_lettura) << c.nome;
-            EXPECT_FALSE(r.errore_scrittura) << c.nome;
+// Every case of tests/dialoghi.txt, each a test of its own, which the
+// end-to-end driver runs on the built program too.
+class dialoghi : public ::testing::TestWithParam<prova::caso_dialogo> {};
+
+TEST_P(dialoghi, in_qualunque_pezzatura) {
+    const prova::caso_dialogo& c = GetParam();
+    for (const std::size_t pezzo : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+        const corsa r = esegui(c.ingresso, pezzo);
+        EXPECT_EQ(r.out, c.uscita) << "pieces of " << pezzo;
+        EXPECT_EQ(righe(r.err), c.avvisi) << r.err;
+        EXPECT_FALSE(r.errore_lettura);
+        EXPECT_FALSE(r.errore_scrittura);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(tabella, dialoghi, ::testing::ValuesIn(prova::casi_dialogo()),
+                         [](const ::testing::TestParamInfo<prova::caso_dialogo>& caso) { return caso.param.nome; });
+
+// The table's reader takes each field once in every case, and names the
+// line of anything else, as the drivers' reader does.
+TEST(dialoghi_txt, letto_con_ogni_campo) {
+    EXPECT_GE(prova::casi_dialogo().size(), 40U);
+    const std::string buono = "caso a\navvisi 1\ningresso x\nuscita {P}\n";
+    const struct {
+        std::string testo;
+        std::string errore;  // the start of the message; empty when the table is good
+    } tabelle[] = {
+        {buono + "\n# a comment\ncaso b\navvisi 0\ningresso \nuscita y", ""},
+        {buono + "caso b\ningresso y\nuscita {P}\n", "dialoghi.txt:5: case b lacks avvisi"},
+        {buono + "caso a\navvisi 0\ningresso y\nuscita {P}\n", "dialoghi.txt:5: a second case named a"},
+        {buono + "caso b\navvisi 0\navvisi 1\n", "dialoghi.txt:7: a second avvisi in case b"},
+        {buono + "caso b\nattesi 0\n", "dialoghi.txt:6: unknown field attesi"},
+        {"avvisi 0\n", "dialoghi.txt:1: a line before the first case"},
+        {"caso B\n", "dialoghi.txt:1: a case's name"},
+        {"caso a\navvisi uno\n", "dialoghi.txt:2: avvisi is a count"},
+    };
+    for (const auto& t : tabelle) {
+        try {
+            const std::vector<prova::caso_dialogo> casi = prova::casi_dialogo(t.testo);
+            EXPECT_EQ(t.errore, "") << t.testo;
+            EXPECT_EQ(casi.back().avvisi, 0U) << "each case starts afresh";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_TRUE(!t.errore.empty() && std::string_view(e.what()).starts_with(t.errore)) << e.what();
         }
     }
 }
@@ -246,6 +277,32 @@ TEST(dialogo, errore_di_lettura_come_fine_ma_ricordato) {
     EXPECT_EQ(schermo.testo, P + Z + P + Z + T("1") + C + N);
     EXPECT_TRUE(r.errore_lettura);
     EXPECT_EQ(da.letture, 2U) << "no read after the error";
+}
+
+// A text longer than the writer's block reaches the destination whole and
+// in order, a block at a time; once a write fails nothing more is written.
+TEST(uscita, testo_piu_lungo_del_blocco) {
+    std::string lungo;
+    for (int i = 0; lungo.size() < 10000; ++i) {
+        lungo += std::to_string(i) + ' ';
+    }
+    for (const std::size_t capienza : {SIZE_MAX, std::size_t{5000}}) {
+        prova::destinazione_memoria schermo(capienza);
+        {
+            uscita out(schermo);
+            out.scrivi("x");
+            out.scrivi(lungo);
+            out.a_capo();
+            EXPECT_EQ(out.errore(), capienza != SIZE_MAX);
+        }
+        const std::string tutto = "x" + lungo + "\n";
+        if (capienza == SIZE_MAX) {
+            EXPECT_EQ(schermo.testo, tutto);
+        } else {
+            EXPECT_TRUE(tutto.starts_with(schermo.testo));
+            EXPECT_LE(schermo.testo.size(), capienza);
+        }
+    }
 }
 
 }  // namespace
