@@ -22,11 +22,6 @@ enum class canale { ingresso = 0, uscita = 1, errori = 2 };
 // It makes only async-signal-safe calls.
 sorgente::letti leggi_da(canale c, char* dove, std::size_t spazio) noexcept;
 
-// Reads what arrives within millisecondi, through the same retries: the
-// bytes read, none when nothing came in time, the input ended or a read
-// failed. A signal does not shorten the wait. POSIX only, for the pause.
-std::size_t leggi_entro(canale c, char* dove, std::size_t spazio, int millisecondi) noexcept;
-
 // Writes all of testo, waiting as long as it takes; false when a write
 // failed. It makes only async-signal-safe calls.
 bool scrivi_tutto(canale c, std::string_view testo) noexcept;

@@ -62,14 +62,6 @@ sorgente::letti leggi_da(canale c, char* dove, std::size_t spazio) noexcept {
     return {static_cast<std::size_t>(n), false};
 }
 
-std::size_t leggi_entro(canale c, char* dove, std::size_t spazio, int millisecondi) noexcept {
-    int pronto = 0;
-    while ((pronto = attendi(fd(c), false, millisecondi)) < 0 && errno == EINTR) {
-        // A signal is not the end of the wait: what was on its way still comes.
-    }
-    return pronto > 0 ? leggi_da(c, dove, spazio).quanti : 0;
-}
-
 bool scrivi_tutto(canale c, std::string_view testo) noexcept {
     while (!testo.empty()) {
         const long scritti = fino_in_fondo(c, true, [&] { return ::write(fd(c), testo.data(), al_piu(testo.size())); });

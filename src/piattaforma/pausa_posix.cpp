@@ -5,29 +5,37 @@
 // action ends the process (with ISIG off they can only come from outside);
 // and every stop, after which CONT takes the pause's mode again. A signal
 // that was ignored when the pause began stays ignored, as nohup leaves HUP.
-// The handlers are in place only for the length of the pause and make only
-// async-signal-safe calls: tcgetattr, tcsetattr, tcgetpgrp, getpgrp,
-// sigaction, sigprocmask, sigpending, raise, and errno saved around them.
-#include "flussi.hpp"
+//
+// Signals are taken at one place. For the length of the pause every signal
+// it handles is blocked, and unblocked only inside its one wait, pselect,
+// which swaps the mask in the same step as it waits. The handler only notes
+// which signal came; once the wait returns, the main flow does the rest
+// with ordinary calls: it puts the user's settings back, takes the default
+// action, and after a resume reads the settings afresh and takes the mode
+// again. So no signal can fall between a check and the call that relies on
+// it. Nothing that can block without bound runs while the signals are
+// held: the mode is set at once (TCSANOW), the line is written only when
+// the wait says that standard error can take it, and the key is read only
+// when the wait says it is there (VMIN 0: a read never waits).
 #include "messaggi.hpp"
 #include "pausa.hpp"
 
+#include <fcntl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <initializer_list>
+#include <string_view>
 
 namespace spesa {
 namespace {
 
-// C handlers with internal linkage: nothing outside this file calls them.
-extern "C" {
-static void alla_fine(int segnale);
-static void alla_sospensione(int segnale);
-static void alla_ripresa(int segnale);
-}
+constexpr int ingresso = STDIN_FILENO;
+constexpr int errori = STDERR_FILENO;
 
 // Every signal whose default action ends the process, by name; the
 // real-time ones, which also end it, are added by number.
@@ -48,42 +56,71 @@ constexpr std::array segnali_di_fine = {
 #endif
 };
 
-// The one table of the pause's signals: what handles each one, by its
-// number. A null entry is a signal the pause leaves alone.
-using gestore = void (*)(int);
+enum class genere : unsigned char { nessuno, fine, sospensione, ripresa };
+
+// The one table of the pause's signals: what each one does, by its number.
 struct tabella_dei_segnali {
-    std::array<gestore, NSIG> di{};
+    std::array<genere, NSIG> di{};
 
     tabella_dei_segnali() noexcept {
         for (const int segnale : segnali_di_fine) {
-            di[static_cast<std::size_t>(segnale)] = alla_fine;
+            di[static_cast<std::size_t>(segnale)] = genere::fine;
         }
 #ifdef SIGRTMIN
         for (int segnale = SIGRTMIN; segnale <= SIGRTMAX && segnale < NSIG; ++segnale) {
-            di[static_cast<std::size_t>(segnale)] = alla_fine;
+            di[static_cast<std::size_t>(segnale)] = genere::fine;
         }
 #endif
         for (const int segnale : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-            di[static_cast<std::size_t>(segnale)] = alla_sospensione;
+            di[static_cast<std::size_t>(segnale)] = genere::sospensione;
         }
-        di[static_cast<std::size_t>(SIGCONT)] = alla_ripresa;
+        di[static_cast<std::size_t>(SIGCONT)] = genere::ripresa;
     }
 };
 
-// Shared with the handlers. The settings are written before the handlers
-// are installed, and by a handler on a resume while the pause wants its
-// mode. voluto says that the pause wants its mode on; applicato that the
-// terminal may be in it, so that the user's settings must go back; ripreso
-// that a CONT came.
-termios impostazioni_utente{};
-termios modo_pausa{};
-volatile std::sig_atomic_t voluto = 0;
-volatile std::sig_atomic_t applicato = 0;
-volatile std::sig_atomic_t ripreso = 0;
+// What the handler noted, by signal: written only inside the wait, read and
+// cleared by the main flow with the signals held.
+std::array<volatile std::sig_atomic_t, NSIG> arrivati{};
 
-// tcgetattr, made again when a signal interrupts it.
+extern "C" {
+// Internal linkage: nothing outside this file calls it. It makes no call,
+// so errno is untouched.
+static void annota(int segnale) {
+    if (segnale > 0 && segnale < NSIG) {
+        arrivati[static_cast<std::size_t>(segnale)] = 1;
+    }
+}
+}
+
+bool uguali(const termios& a, const termios& b) noexcept {
+    for (std::size_t i = 0; i < NCCS; ++i) {
+        if (a.c_cc[i] != b.c_cc[i]) {
+            return false;
+        }
+    }
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
+// One key, unechoed, without Enter, from the user's settings, as cfmakeraw
+// leaves the flags that matter here. Signal keys count as a key, so that
+// Ctrl+C cannot leave the terminal in this mode; so do Ctrl+S and Ctrl+Q,
+// which with flow control on would hold the program's next write, and
+// Ctrl+V and Ctrl+O, which the BSD and macOS drivers act on under IEXTEN
+// even without ICANON. A read never waits (VMIN 0): the wait says when a
+// key is there.
+termios modo_da(const termios& utente) noexcept {
+    termios modo = utente;
+    modo.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    modo.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modo.c_cc[VMIN] = 0;
+    modo.c_cc[VTIME] = 0;
+    return modo;
+}
+
+// The calls of the terminal, made again when interrupted.
 bool leggi_impostazioni(termios& dove) noexcept {
-    while (::tcgetattr(STDIN_FILENO, &dove) != 0) {
+    while (::tcgetattr(ingresso, &dove) != 0) {
         if (errno != EINTR) {
             return false;
         }
@@ -91,21 +128,8 @@ bool leggi_impostazioni(termios& dove) noexcept {
     return true;
 }
 
-// One key, unechoed, without Enter, from the user's settings. Signal keys
-// count as a key too, so that Ctrl+C cannot leave the terminal in this
-// state, and so do Ctrl+S and Ctrl+Q: with flow control on, Ctrl+S would
-// not end the pause and would hold the program's next write.
-void componi_modo() noexcept {
-    modo_pausa = impostazioni_utente;
-    modo_pausa.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-    modo_pausa.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    modo_pausa.c_cc[VMIN] = 1;
-    modo_pausa.c_cc[VTIME] = 0;
-}
-
-// tcsetattr, made again when a signal interrupts it.
-bool imposta(int quando, const termios& modo) noexcept {
-    while (::tcsetattr(STDIN_FILENO, quando, &modo) != 0) {
+bool imposta(const termios& modo) noexcept {
+    while (::tcsetattr(ingresso, TCSANOW, &modo) != 0) {
         if (errno != EINTR) {
             return false;
         }
@@ -114,228 +138,374 @@ bool imposta(int quando, const termios& modo) noexcept {
 }
 
 // A job in the background must not touch the terminal: it is the shell's,
-// or another job's, and there a handler's tcsetattr would not even stop it.
-// A terminal that is not the controlling one has no foreground to ask about.
+// or another job's. A terminal that is not the controlling one has no
+// foreground to ask about. With the signals held the answer cannot change
+// under the caller: the shell takes the foreground back only once the job
+// has stopped, and it stops only where the pause lets it.
 bool in_primo_piano() noexcept {
-    const pid_t gruppo = ::tcgetpgrp(STDIN_FILENO);
+    const pid_t gruppo = ::tcgetpgrp(ingresso);
     return gruppo == -1 || gruppo == ::getpgrp();
 }
 
-void rendi_terminale() noexcept {
-    if (applicato != 0 && in_primo_piano()) {
-        static_cast<void>(imposta(TCSANOW, impostazioni_utente));
-        applicato = 0;
-    }
+void azione(int segnale, void (*gestore)(int)) noexcept {
+    struct sigaction a {};
+    a.sa_handler = gestore;
+    sigemptyset(&a.sa_mask);
+    static_cast<void>(::sigaction(segnale, &a, nullptr));
 }
 
-// On a resume: the user's settings went back at the stop, and the user may
-// have changed them at the shell since (stty), so they are taken afresh
-// before the pause takes its mode again. After a stop that no handler saw
-// (SIGSTOP), the terminal may still be in the pause's mode: the settings
-// read before stand. applicato is set before the mode, so that a stop
-// right after it puts the user's settings back.
-void riprendi_modo() noexcept {
-    if (voluto == 0 || !in_primo_piano()) {
-        return;
-    }
-    termios attuali{};
-    if (applicato == 0 && leggi_impostazioni(attuali)) {
-        impostazioni_utente = attuali;
-        componi_modo();
-    }
-    applicato = 1;
-    static_cast<void>(imposta(TCSANOW, modo_pausa));
-}
-
-// Takes the default action of the signal now: the handler's own signal is
-// blocked while it runs, so it is unblocked before it is raised again, and
-// blocked again once the action is over (a stop, then CONT), so that the
-// rest of the handler runs whole.
-void azione_predefinita(int segnale) noexcept {
-    struct sigaction predefinita {};
-    predefinita.sa_handler = SIG_DFL;
-    sigemptyset(&predefinita.sa_mask);
-    static_cast<void>(::sigaction(segnale, &predefinita, nullptr));
-    sigset_t solo{};
-    sigemptyset(&solo);
-    sigaddset(&solo, segnale);
-    static_cast<void>(::sigprocmask(SIG_UNBLOCK, &solo, nullptr));
-    static_cast<void>(::raise(segnale));
-    static_cast<void>(::sigprocmask(SIG_BLOCK, &solo, nullptr));
-}
-
-// True when a CONT is waiting for the running handler to end: the stop it
-// handles has already been undone by the user. Raising the stop now would
-// make the system drop that CONT, and the program would stay stopped.
-bool ripresa_in_attesa() noexcept {
+bool in_attesa(int segnale) noexcept {
     sigset_t in_attesa{};
-    return ::sigpending(&in_attesa) == 0 && sigismember(&in_attesa, SIGCONT) == 1;
+    return ::sigpending(&in_attesa) == 0 && sigismember(&in_attesa, segnale) == 1;
 }
 
-void installa(int segnale, gestore g) noexcept {
-    struct sigaction azione {};
-    azione.sa_handler = g;
-    // Every other signal waits while a handler runs, so that two handlers
-    // never interleave their terminal settings.
-    sigfillset(&azione.sa_mask);
-    static_cast<void>(::sigaction(segnale, &azione, nullptr));
-}
-
-extern "C" {
-
-static void alla_fine(int segnale) {
-    rendi_terminale();
-    azione_predefinita(segnale);  // the process ends here, by that signal
-}
-
-static void alla_sospensione(int segnale) {
-    const int errno_salvato = errno;
-    rendi_terminale();
-    if (!ripresa_in_attesa()) {
-        azione_predefinita(segnale);  // the process stops here until CONT
-        installa(segnale, alla_sospensione);
-    }
-    // In an orphaned process group the system drops the stop, and no CONT
-    // follows: the pause goes on in its own mode all the same.
-    riprendi_modo();
-    errno = errno_salvato;
-}
-
-static void alla_ripresa(int /*segnale*/) {
-    const int errno_salvato = errno;
-    ripreso = 1;
-    riprendi_modo();
-    errno = errno_salvato;
-}
-
-}  // extern "C"
-
-// The handlers of the pause, and the dispositions they replace.
-class gestori_della_pausa {
+// The pause from its start to its end: the terminal, the signals and the
+// line, driven by one loop around the one wait.
+class pausa_in_corso {
 public:
-    gestori_della_pausa() noexcept {
+    // Blocks the pause's signals and puts the noting handler in place of
+    // each one that was not ignored; CONT always, since ignoring it cannot
+    // keep a job from being continued, and the pause must know of it.
+    explicit pausa_in_corso(const termios& utente) noexcept : utente_(utente), modo_(modo_da(utente)) {
+        if (::fcntl(errori, F_GETFL) == -1) {
+            riga_fallita_ = true;  // no standard error to show the line on: the pause waits all the same
+            da_mostrare_ = {};
+        }
+        sigemptyset(&tenuti_);
         for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
-            if (tabella_.di[segnale] != nullptr) {
-                const int numero = static_cast<int>(segnale);
-                static_cast<void>(::sigaction(numero, nullptr, &prima_[segnale]));
-                if (prima_[segnale].sa_handler != SIG_IGN) {
-                    installa(numero, tabella_.di[segnale]);
-                }
+            if (tabella_.di[segnale] != genere::nessuno) {
+                sigaddset(&tenuti_, static_cast<int>(segnale));
+            }
+        }
+        static_cast<void>(::sigprocmask(SIG_BLOCK, &tenuti_, &maschera_prima_));
+        struct sigaction annotatore {};
+        annotatore.sa_handler = annota;
+        sigemptyset(&annotatore.sa_mask);
+        for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
+            if (tabella_.di[segnale] == genere::nessuno) {
+                continue;
+            }
+            const int numero = static_cast<int>(segnale);
+            arrivati[segnale] = 0;
+            static_cast<void>(::sigaction(numero, &annotatore, &prima_[segnale]));
+            if (prima_[segnale].sa_handler == SIG_IGN && numero != SIGCONT) {
+                // Held all along, so none came in between.
+                static_cast<void>(::sigaction(numero, &prima_[segnale], nullptr));
             }
         }
     }
-    ~gestori_della_pausa() {
+
+    // The user's settings back where the terminal may be in the pause's
+    // mode, then the dispositions and the mask from before the pause: a
+    // signal still held is then taken as if there had been no pause.
+    ~pausa_in_corso() {
+        rendi_terminale();
         for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
-            if (tabella_.di[segnale] != nullptr) {
+            if (tabella_.di[segnale] != genere::nessuno) {
                 static_cast<void>(::sigaction(static_cast<int>(segnale), &prima_[segnale], nullptr));
             }
         }
+        static_cast<void>(::sigprocmask(SIG_SETMASK, &maschera_prima_, nullptr));
     }
-    gestori_della_pausa(const gestori_della_pausa&) = delete;
-    gestori_della_pausa& operator=(const gestori_della_pausa&) = delete;
-    gestori_della_pausa(gestori_della_pausa&&) = delete;
-    gestori_della_pausa& operator=(gestori_della_pausa&&) = delete;
+    pausa_in_corso(const pausa_in_corso&) = delete;
+    pausa_in_corso& operator=(const pausa_in_corso&) = delete;
+    pausa_in_corso(pausa_in_corso&&) = delete;
+    pausa_in_corso& operator=(pausa_in_corso&&) = delete;
 
-private:
-    tabella_dei_segnali tabella_;
-    std::array<struct sigaction, NSIG> prima_{};
-};
-
-// Puts the user's settings back on every return from the pause where the
-// terminal may be in its mode, unless the job is in the background.
-class ripristino {
-public:
-    ripristino() noexcept = default;
-    ~ripristino() {
-        voluto = 0;
-        rendi_terminale();
-    }
-    ripristino(const ripristino&) = delete;
-    ripristino& operator=(const ripristino&) = delete;
-    ripristino(ripristino&&) = delete;
-    ripristino& operator=(ripristino&&) = delete;
-};
-
-// Writes a text of the pause on standard error. The pause's own text is a
-// courtesy: when standard error is a pipe that nobody reads, the write
-// fails and the pause goes on waiting for its key, as after any other
-// failed write, rather than ending the run by SIGPIPE, which would turn a
-// dialogue that went well into a failure over a line nobody could see.
-void mostra(std::string_view testo) noexcept {
-    struct sigaction ignora {};
-    ignora.sa_handler = SIG_IGN;
-    sigemptyset(&ignora.sa_mask);
-    struct sigaction prima {};
-    static_cast<void>(::sigaction(SIGPIPE, &ignora, &prima));
-    static_cast<void>(scrivi_tutto(canale::errori, testo));
-    static_cast<void>(::sigaction(SIGPIPE, &prima, nullptr));
-}
-
-// A key can send more than one byte: an escape sequence (an arrow key) or
-// a letter of several bytes in UTF-8. The first read takes what has
-// arrived; what comes right after it, within a moment, is the same key,
-// and is read here so that it does not reach the next program.
-void prendi_il_resto_del_tasto(char primo) noexcept {
-    const auto byte = static_cast<unsigned char>(primo);
-    if (byte != 0x1b && byte < 0xc0) {
-        return;  // a key of one byte
-    }
-    constexpr int attesa_ms = 50;  // keys of one press arrive together
-    std::array<char, 64> resto{};
-    for (int volte = 0; volte < 64 && leggi_entro(canale::ingresso, resto.data(), resto.size(), attesa_ms) != 0;
-         ++volte) {
-    }
-}
-
-// A job in the background must not change the terminal, even where the
-// system would let it (SIGTTOU ignored): it stops itself by SIGTTIN, as a
-// read of the terminal would stop it, until the shell brings it to the
-// foreground (fg). False when it stays in the background without having
-// stopped (SIGTTIN ignored or blocked, or an orphaned process group, where
-// the system drops a stop): then it cannot read the terminal at all.
-bool in_primo_piano_o_fermo() noexcept {
-    while (!in_primo_piano()) {
-        ripreso = 0;
-        static_cast<void>(::raise(SIGTTIN));
-        if (ripreso == 0) {
-            return false;
+    void esegui() noexcept {
+        for (;;) {
+            if (!prendi_i_segnali()) {
+                return;
+            }
+            if (voluto_ && !applicato_) {
+                if (!in_primo_piano()) {
+                    // The job reached the pause in the background: it stops,
+                    // as a read of the terminal would stop it, until fg.
+                    if (!fermati_in_sottofondo()) {
+                        return;  // it cannot stop: it cannot have the terminal either
+                    }
+                    continue;
+                }
+                if (!prendi_il_modo()) {
+                    return;
+                }
+            }
+            const bool riga = !da_mostrare_.empty() && mostrabile_;
+            if (!voluto_ && !riga) {
+                return;
+            }
+            fd_set leggibili;
+            fd_set scrivibili;
+            const int pronti = attendi(leggibili, scrivibili, riga);
+            if (pronti < 0) {
+                if (errno == EINTR) {
+                    continue;  // a signal: it is taken at the top of the loop
+                }
+                return;
+            }
+            if (pronti == 0) {
+                if (!voluto_) {
+                    return;  // no room for the line's end
+                }
+                tasto_finito();  // nothing more of the key came in time
+                continue;
+            }
+            if (riga && FD_ISSET(errori, &scrivibili)) {
+                scrivi_la_riga();
+            }
+            if (voluto_ && FD_ISSET(ingresso, &leggibili)) {
+                leggi_il_tasto();
+            }
         }
     }
-    return true;
-}
+
+private:
+    // Takes each signal noted by the handler. A signal that ends the
+    // process ends it here, with the user's settings back; false when the
+    // pause is to end without its key.
+    bool prendi_i_segnali() noexcept {
+        for (const genere g : {genere::fine, genere::sospensione, genere::ripresa}) {
+            for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
+                if (tabella_.di[segnale] != g || arrivati[segnale] == 0) {
+                    continue;
+                }
+                arrivati[segnale] = 0;
+                const int numero = static_cast<int>(segnale);
+                if (g == genere::fine) {
+                    termina(numero);
+                    return false;
+                }
+                if (g == genere::sospensione) {
+                    rendi_terminale();
+                    static_cast<void>(fermati(numero));
+                }
+                // After a stop, or on a CONT alone (SIGSTOP, which no
+                // handler sees, or a CONT from outside).
+                ripreso();
+            }
+        }
+        return true;
+    }
+
+    // Ends the process by that signal's default action, as it would have
+    // ended without the pause: the user's settings, the dispositions and
+    // the mask from before go back first.
+    void termina(int segnale) noexcept {
+        rendi_terminale();
+        for (std::size_t s = 1; s < tabella_.di.size(); ++s) {
+            if (tabella_.di[s] != genere::nessuno) {
+                static_cast<void>(::sigaction(static_cast<int>(s), &prima_[s], nullptr));
+            }
+        }
+        azione(segnale, SIG_DFL);
+        static_cast<void>(::raise(segnale));  // held, until the mask lets it through
+        sigset_t maschera = maschera_prima_;
+        sigdelset(&maschera, segnale);
+        static_cast<void>(::sigprocmask(SIG_SETMASK, &maschera, nullptr));  // the process ends here
+    }
+
+    // Stops the process by that stop signal's default action, until CONT;
+    // true when a CONT came. A CONT that came while the pause was getting
+    // there has undone the stop already: stopping then would make the
+    // system drop it, and the job would stay stopped. The CONT is taken
+    // here, as the end of the stop.
+    bool fermati(int segnale) noexcept {
+        if (!in_attesa(SIGCONT)) {
+            azione(segnale, SIG_DFL);
+            static_cast<void>(::raise(segnale));
+            sigset_t solo{};
+            sigemptyset(&solo);
+            sigaddset(&solo, segnale);
+            static_cast<void>(::sigprocmask(SIG_UNBLOCK, &solo, nullptr));  // stopped here until CONT
+            static_cast<void>(::sigprocmask(SIG_BLOCK, &solo, nullptr));
+            azione(segnale, annota);
+        }
+        // In an orphaned process group the system drops the stop, and no
+        // CONT follows.
+        const bool continuato = in_attesa(SIGCONT);
+        if (continuato) {
+            azione(SIGCONT, SIG_IGN);  // an ignored signal that is held is dropped
+            azione(SIGCONT, annota);
+        }
+        return continuato;
+    }
+
+    // A job in the background stops by SIGTTIN; false when it cannot
+    // (SIGTTIN ignored or held when the pause began, or an orphaned
+    // process group, where the system drops the stop).
+    bool fermati_in_sottofondo() noexcept {
+        const auto ttin = static_cast<std::size_t>(SIGTTIN);
+        if (prima_[ttin].sa_handler == SIG_IGN || sigismember(&maschera_prima_, SIGTTIN) == 1 || !fermati(SIGTTIN)) {
+            return false;
+        }
+        ripreso();
+        return true;
+    }
+
+    // On a resume the user may have changed the settings at the shell
+    // (stty) while the job was stopped: they are read afresh, unless the
+    // terminal is still in the pause's mode (after SIGSTOP, which no
+    // handler sees, the shell may leave it so). The loop then takes the
+    // mode again, or stops the job while it is in the background.
+    void ripreso() noexcept {
+        if (!voluto_) {
+            return;
+        }
+        if (in_primo_piano()) {
+            termios attuali{};
+            if (leggi_impostazioni(attuali) && !uguali(attuali, modo_)) {
+                utente_ = attuali;
+                modo_ = modo_da(attuali);
+            }
+        }
+        applicato_ = false;  // in the background the terminal is not the job's to put back
+    }
+
+    // The pause's mode. The first time, what was typed ahead is dropped, so
+    // that only a key pressed once the line shows ends the pause; TCSAFLUSH
+    // would do both, but waits for the output to drain, which a stalled
+    // terminal can make last without end.
+    bool prendi_il_modo() noexcept {
+        applicato_ = true;
+        if (!imposta(modo_)) {
+            return false;
+        }
+        if (!mostrabile_) {
+            static_cast<void>(::tcflush(ingresso, TCIFLUSH));
+            mostrabile_ = true;  // the line shows only once the mode is set
+        }
+        return true;
+    }
+
+    void rendi_terminale() noexcept {
+        if (applicato_ && in_primo_piano()) {
+            static_cast<void>(imposta(utente_));
+            applicato_ = false;
+        }
+    }
+
+    // The one wait: for the key, for room for the line, for the rest of a
+    // key within a moment, and for the pause's signals, which the mask from
+    // before the pause lets through here alone. select, not poll: macOS's
+    // poll does not support devices.
+    int attendi(fd_set& leggibili, fd_set& scrivibili, bool riga) noexcept {
+        FD_ZERO(&leggibili);
+        FD_ZERO(&scrivibili);
+        if (voluto_) {
+            FD_SET(ingresso, &leggibili);
+        }
+        if (riga) {
+            FD_SET(errori, &scrivibili);
+        }
+        // After the key the line's end is written only if standard error
+        // takes it at once (no time at all): a full pipe must not hold the
+        // end of the run. During a key, what is left of its moment.
+        timespec resta{};
+        if (nel_tasto_) {
+            timespec ora{};
+            static_cast<void>(::clock_gettime(CLOCK_MONOTONIC, &ora));
+            const long long ns = (scadenza_.tv_sec - ora.tv_sec) * 1000000000LL + (scadenza_.tv_nsec - ora.tv_nsec);
+            if (ns <= 0) {
+                return 0;
+            }
+            resta.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+            resta.tv_nsec = static_cast<long>(ns % 1000000000LL);
+        }
+        const bool a_tempo = !voluto_ || nel_tasto_;
+        return ::pselect(errori + 1, &leggibili, &scrivibili, nullptr, a_tempo ? &resta : nullptr, &maschera_prima_);
+    }
+
+    // The line is a courtesy: when standard error is a pipe that nobody
+    // reads, the write fails and the pause goes on waiting for its key, as
+    // after any other failed write, rather than ending the run by SIGPIPE,
+    // which would turn a dialogue that went well into a failure over a line
+    // nobody could see. A SIGPIPE that came from outside before the write
+    // stays, and ends the process at the wait.
+    void scrivi_la_riga() noexcept {
+        const bool pipe_da_fuori = in_attesa(SIGPIPE);
+        const ssize_t scritti = ::write(errori, da_mostrare_.data(), da_mostrare_.size());
+        if (scritti > 0) {
+            da_mostrare_.remove_prefix(static_cast<std::size_t>(scritti));
+        } else if (scritti < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            da_mostrare_ = {};
+            riga_fallita_ = true;
+            const auto pipe = static_cast<std::size_t>(SIGPIPE);
+            if (errno == EPIPE && !pipe_da_fuori && prima_[pipe].sa_handler != SIG_IGN) {
+                azione(SIGPIPE, SIG_IGN);  // the write's own SIGPIPE, held, is dropped
+                azione(SIGPIPE, annota);
+            }
+        }
+    }
+
+    // A key can send more than one byte: an escape sequence (an arrow key)
+    // or a letter of several bytes in UTF-8. What comes within a moment of
+    // the last byte is the same key, and is read so that it does not reach
+    // the next program.
+    void leggi_il_tasto() noexcept {
+        std::array<char, 64> tasto{};
+        const ssize_t letti = ::read(ingresso, tasto.data(), tasto.size());
+        if (letti < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        if (letti <= 0) {
+            tasto_finito();  // hung up, or read by another: the pause cannot wait on
+            return;
+        }
+        const auto primo = static_cast<unsigned char>(tasto[0]);
+        if (!nel_tasto_ && primo != 0x1b && primo < 0xc0) {
+            tasto_finito();  // a key of one byte
+            return;
+        }
+        constexpr long attesa_ns = 50'000'000;  // the bytes of one key press arrive together
+        constexpr int letture_massime = 64;
+        nel_tasto_ = true;
+        if (++letture_ == letture_massime) {
+            tasto_finito();
+            return;
+        }
+        static_cast<void>(::clock_gettime(CLOCK_MONOTONIC, &scadenza_));
+        scadenza_.tv_nsec += attesa_ns;
+        if (scadenza_.tv_nsec >= 1000000000L) {
+            scadenza_.tv_nsec -= 1000000000L;
+            ++scadenza_.tv_sec;
+        }
+    }
+
+    // The key is whole: the user's settings go back, and the line is ended.
+    void tasto_finito() noexcept {
+        voluto_ = false;
+        nel_tasto_ = false;
+        rendi_terminale();
+        // The line's end, once the whole line has shown.
+        da_mostrare_ =
+            riga_fallita_ || !mostrabile_ || !da_mostrare_.empty() ? std::string_view() : std::string_view("\n");
+    }
+
+    tabella_dei_segnali tabella_;
+    std::array<struct sigaction, NSIG> prima_{};
+    sigset_t tenuti_{};
+    sigset_t maschera_prima_{};
+    termios utente_;
+    termios modo_;
+    bool voluto_ = true;      // the pause waits for its key
+    bool applicato_ = false;  // the terminal may be in the pause's mode
+    bool mostrabile_ = false;
+    bool riga_fallita_ = false;
+    std::string_view da_mostrare_ = messaggi::pausa;
+    bool nel_tasto_ = false;  // the first bytes of a key of several have come
+    int letture_ = 0;
+    timespec scadenza_{};
+};
 
 }  // namespace
 
 void pausa() noexcept {
-    if (!terminale(canale::ingresso) || !leggi_impostazioni(impostazioni_utente)) {
+    termios utente{};
+    if (::isatty(ingresso) == 0 || !leggi_impostazioni(utente)) {
         return;  // no terminal to wait on
     }
-    componi_modo();
-
-    const gestori_della_pausa gestori;
-    const ripristino alla_fine_della_pausa;
-    voluto = 1;
-    if (!in_primo_piano_o_fermo()) {
-        return;
-    }
-    // From here the terminal may be in the pause's mode. TCSAFLUSH drops
-    // what was typed ahead, so that only a key pressed now ends the pause.
-    // A job sent to the background from here is stopped by SIGTTOU; once
-    // the shell brings it back (fg), the call is made again.
-    applicato = 1;
-    if (!imposta(TCSAFLUSH, modo_pausa)) {
-        return;
-    }
-    // The line shows only once the mode is set, so a key pressed as soon as
-    // it appears counts. A pause that cannot show its line still waits.
-    mostra(messaggi::pausa);
-    std::array<char, 64> tasto{};
-    if (leggi_da(canale::ingresso, tasto.data(), tasto.size()).quanti != 0) {
-        prendi_il_resto_del_tasto(tasto[0]);
-    }
-    voluto = 0;
-    rendi_terminale();
-    mostra("\n");
+    pausa_in_corso in_corso(utente);
+    in_corso.esegui();
 }
 
 }  // namespace spesa

@@ -44,7 +44,8 @@ class Sessione:
     """One run of the program on a new pseudo-terminal."""
 
     def __init__(self, argv, uscita=None, limite_memoria=None, non_canonico=False, console_wine=False,
-                 ignorati=(), capo=False, errori_chiusi=False, non_bloccante=False, precaricata=None):
+                 ignorati=(), capo=False, errori_chiusi=False, non_bloccante=False, precaricata=None,
+                 errori_pieni=False):
         self.master, self.slave = os.openpty()
         if non_canonico:
             # Raw, as a program that reads keys sets it: no line editing,
@@ -61,7 +62,8 @@ class Sessione:
         self.fermato = False
         self.ripreso = False
         self.fatti = 0
-        self.opzioni_figlio = (uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante, precaricata)
+        self.opzioni_figlio = (uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante, precaricata,
+                               errori_pieni)
         notizie_r, notizie_w = os.pipe()
         via_r, via_w = os.pipe()
         comandi_r, comandi_w = os.pipe()
@@ -88,7 +90,7 @@ class Sessione:
     def _prepara_ed_esegui(self, argv):
         """In the child: the standard streams and limits of the case, the
         signals as a shell leaves them, then the program. Never returns."""
-        uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante, precaricata = self.opzioni_figlio
+        uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante, precaricata, errori_pieni = self.opzioni_figlio
         # Python ignores SIGPIPE and SIGXFSZ, and a child inherits that: a
         # shell starts a program with both at their default.
         signal.signal(signal.SIGPIPE, signal.SIG_DFL)
@@ -102,6 +104,19 @@ class Sessione:
             # Standard error a pipe whose reader has gone.
             lettore, scrittore = os.pipe()
             os.close(lettore)
+            os.dup2(scrittore, 2)
+        elif errori_pieni:
+            # Standard error a pipe that is full, whose reader (the program
+            # itself, which never reads it) is still there.
+            lettore, scrittore = os.pipe()
+            os.set_blocking(scrittore, False)
+            try:
+                while True:
+                    os.write(scrittore, b"x" * 4096)
+            except BlockingIOError:
+                pass
+            os.set_blocking(scrittore, True)
+            os.set_inheritable(lettore, True)
             os.dup2(scrittore, 2)
         else:
             os.dup2(self.slave, 2)
@@ -348,22 +363,28 @@ def caso_tasto_appena_compare_la_pausa(s):
     fino_alla_pausa(s)
     s.scrivi(b"q")  # at once: the terminal is already in the pause's mode
     finisce_bene(s)
-    # The order of the two calls, as strace saw them: the mode, then the line.
+    # The order of the calls, as strace saw them: the mode, the drop of what
+    # was typed ahead, then the line.
     righe = sotto_strace(s)
-    modo = [i for i, r in enumerate(righe) if "TCSETSF" in r and "ICANON" not in r.split("c_lflag=")[-1]]
+    modo = [i for i, r in enumerate(righe) if re.search(r"\bTCSETS\b", r) and "ICANON" not in r.split("c_lflag=")[-1]]
+    svuota = [i for i, r in enumerate(righe) if "TCFLSH" in r and "TCIFLUSH" in r]
     riga = [i for i, r in enumerate(righe) if r.startswith('write(2, "Premere')]
-    verifica(modo and riga, "strace saw no mode or no line: %r" % righe[-6:])
-    verifica(modo[0] < riga[0], "the pause line was written before the mode was set")
+    verifica(modo and svuota and riga, "strace saw no mode, no flush or no line: %r" % righe[-8:])
+    verifica(modo[0] < svuota[0] < riga[0], "the pause line was written before the mode was set and the input dropped")
 
 
 def caso_tasto_di_piu_byte(tasto):
     """A key that sends several bytes ends the pause, and none of its bytes
-    is left for the program that reads the terminal next."""
+    is left for the program that reads the terminal next, even when the
+    first byte arrives on its own, a moment before the rest."""
     def caso(s):
         fino_alla_pausa(s)
         s.resta_in_attesa(0.3)
-        s.scrivi(tasto)
+        s.scrivi(tasto[:1])
+        time.sleep(0.02)
+        s.scrivi(tasto[1:])
         finisce_bene(s)
+        time.sleep(0.1)
         resto = per_la_shell(s)
         verifica(resto == b"", "%r of the key was left for the shell" % resto)
     return caso
@@ -461,10 +482,9 @@ def impostazioni_messe(righe):
     return [(n, "ICANON" in r.split("c_lflag=")[-1]) for n, r in chiamate_ioctl(righe) if re.search(r"\bTCSETS, \{", r)]
 
 
-def al_tcsetsf(righe):
-    """The number of the first ioctl call that sets a mode with TCSETSF
-    (the pause's), or None."""
-    return next((n for n, r in chiamate_ioctl(righe) if "TCSETSF" in r), None)
+def al_modo(righe):
+    """The number of the first ioctl call that sets the pause's mode, or None."""
+    return next((n for n, canonico in impostazioni_messe(righe) if not canonico), None)
 
 
 def al_ripristino(righe):
@@ -698,7 +718,7 @@ def caso_tcsetattr_interrotto(s):
     fino_alla_pausa(s)
     tasto_alla_pausa(s)
     righe = sotto_strace(s)
-    interrotti = [r for r in righe if "TCSETSF" in r and "EINTR" in r and "INJECTED" in r]
+    interrotti = [r for r in righe if re.search(r"\bTCSETS\b", r) and "EINTR" in r and "INJECTED" in r]
     verifica(interrotti, "strace injected nothing: %r" % righe[-6:])
 
 
@@ -802,6 +822,104 @@ def caso_ctrl_c(s):
     s.terminale_come_prima()
 
 
+def prima_del_modo(righe):
+    """The number of the last ioctl call that asks for the foreground
+    (TIOCGPGRP) before the pause first sets its mode, or None."""
+    ultimo = None
+    for n, r in chiamate_ioctl(righe):
+        if "TIOCGPGRP" in r:
+            ultimo = n
+        elif re.search(r"\bTCSETSF?\b", r) and "ICANON" not in r.split("c_lflag=")[-1]:
+            return ultimo
+    return None
+
+
+def fino_al_cercato(s):
+    """The example session up to the name to look up, typed with its Enter."""
+    for prompt, risposta in ESEMPIO:
+        s.aspetta(prompt)
+        s.scrivi(risposta + b"\r")
+
+
+def caso_sigtstp_prima_del_modo(s):
+    # SIGTTOU ignored, as the manual's own case: strace raises SIGTSTP right
+    # after the pause asks for the foreground, before it sets its mode. The
+    # job stops; bg takes the foreground and continues it in the
+    # background, where it must stop again (by SIGTTIN) without touching
+    # the terminal; fg brings the pause back.
+    fino_al_cercato(s)
+    programma = il_programma(s)
+    aspetta_lo_stop(s, programma, "the SIGTSTP raised before the mode did not stop the program")
+    s.comanda(b"bg")
+    os.kill(programma, signal.SIGCONT)  # as bg does
+    s.aspetta_che(lambda: any("stopped by SIGTTIN" in r for r in sotto_strace(s)),
+                  "the job in the background did not stop at the pause")
+    aspetta_lo_stop(s, programma, "the job in the background did not stay stopped with the user's settings")
+    s.comanda(b"fg")
+    os.kill(programma, signal.SIGCONT)  # as fg does
+    s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode after fg")
+    tasto_alla_pausa(s)
+
+
+def caso_sigpipe_da_fuori_con_errori_pieni(s):
+    # Standard error is a pipe that is full and that nobody reads: the
+    # pause's line cannot be written. A SIGPIPE from outside still puts the
+    # user's settings back and ends the run by that signal.
+    fino_al_cercato(s)
+    s.aspetta(R + b"2\r\n\r\n")
+    s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode")
+    s.resta_in_attesa(0.3)
+    os.kill(s.pid, signal.SIGPIPE)
+    stato = s.fine()
+    verifica(os.WIFSIGNALED(stato) and os.WTERMSIG(stato) == signal.SIGPIPE,
+             "the run did not end by SIGPIPE (wait status %d)" % stato)
+    s.terminale_come_prima()
+
+
+def caso_tasto_con_errori_pieni(s):
+    # The same full pipe: a key still ends the pause, unechoed, and the run
+    # ends with status 0, although neither the line nor its end could be
+    # written.
+    fino_al_cercato(s)
+    s.aspetta(R + b"2\r\n\r\n")
+    s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode")
+    verifica(s.resta_in_attesa(0.5) == b"", "something showed during the pause")
+    mostrato = len(s.schermo)
+    s.scrivi(b"q")
+    finisce_bene(s)
+    verifica(s.schermo[mostrato:] == b"", "the key of the pause was echoed: %r" % s.schermo[mostrato:])
+
+
+def caso_impostazioni_cambiate_dopo_sigstop(s):
+    # SIGSTOP, which no handler sees; the shell puts its settings back and
+    # the user turns flow control off (stty -ixon); fg: those settings are
+    # the ones put back at the end.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(0.2)
+    os.kill(s.pid, signal.SIGSTOP)
+    s.aspetta_che(lambda: fermo(s.pid), "SIGSTOP did not stop the program")
+    nuove = list(s.prima)
+    nuove[0] &= ~termios.IXON
+    termios.tcsetattr(s.slave, termios.TCSANOW, nuove)
+    s.prima = termios.tcgetattr(s.slave)
+    os.kill(s.pid, signal.SIGCONT)
+    s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode again after SIGSTOP")
+    tasto_alla_pausa(s)
+
+
+def caso_modo_senza_iexten(s):
+    # The pause's mode, read from the terminal while it waits: no line
+    # editing, echo, signal keys, flow control or extended keys (Ctrl+V and
+    # Ctrl+O act under IEXTEN on the BSD and macOS drivers).
+    verifica(s.prima[3] & termios.IEXTEN, "the terminal does not start with IEXTEN on")
+    fino_alla_pausa(s)
+    modo = s.impostazioni()
+    for nome, campo, bit in [("ICANON", 3, termios.ICANON), ("ECHO", 3, termios.ECHO), ("ISIG", 3, termios.ISIG),
+                             ("IEXTEN", 3, termios.IEXTEN), ("IXON", 0, termios.IXON)]:
+        verifica(not modo[campo] & bit, "%s is on during the pause" % nome)
+    tasto_alla_pausa(s)
+
+
 CASI = {
     "sessione": (caso_sessione, {}),
     "tasti_prima_della_pausa": (caso_tasti_prima_della_pausa, {}),
@@ -852,8 +970,17 @@ CASI = {
     "impostazioni_cambiate_da_fermo": (caso_impostazioni_cambiate_da_fermo, {}),
     "sigstop_alla_pausa": (caso_sigstop_alla_pausa, {}),
     "tcsetattr_interrotto": (caso_tcsetattr_interrotto, {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"],
-                                                        "al_ioctl": (al_tcsetsf, fino_alla_pausa)}),
+                                                        "al_ioctl": (al_modo, fino_alla_pausa)}),
     "errori_su_tubo_chiuso": (caso_errori_su_tubo_chiuso, {"errori_chiusi": True}),
+    "sigtstp_prima_del_modo": (caso_sigtstp_prima_del_modo,
+                               {"serve": ["strace"], "ignorati": (signal.SIGTTOU,), "strace_dinamico": True,
+                                "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"],
+                                "al_ioctl": (prima_del_modo, fino_alla_pausa)}),
+    "sigpipe_da_fuori_con_errori_pieni": (caso_sigpipe_da_fuori_con_errori_pieni, {"errori_pieni": True}),
+    "tasto_con_errori_pieni": (caso_tasto_con_errori_pieni, {"errori_pieni": True}),
+    "sigcont_ignorato_in_sottofondo": (caso_in_sottofondo_poi_fg, {"ignorati": (signal.SIGCONT,)}),
+    "impostazioni_cambiate_dopo_sigstop": (caso_impostazioni_cambiate_dopo_sigstop, {}),
+    "modo_senza_iexten": (caso_modo_senza_iexten, {}),
     "sighup_ignorato_alla_pausa": (caso_sighup_ignorato, {"ignorati": (signal.SIGHUP,)}),
     "memoria_esaurita": (caso_memoria_esaurita, {"limite_memoria": 32 << 20, "non_canonico": True, "serve": ["ulimit"]}),
     "scrittura_fallita": (caso_scrittura_fallita, {"uscita": "/dev/full"}),
@@ -953,9 +1080,9 @@ def esegui(caso, opzioni, percorso, cartella):
     al_ioctl = opzioni.pop("al_ioctl", None)
     if strace is not None:
         traccia = os.path.join(cartella, "strace")
-        if "ASAN_OPTIONS" in os.environ:
-            # LeakSanitizer cannot run under a tracer, and says so by failing.
-            os.environ["ASAN_OPTIONS"] += ":detect_leaks=0"
+        # LeakSanitizer cannot run under a tracer, and says so by failing;
+        # a build without the sanitizers does not read the variable.
+        os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         if al_ioctl:
             # which ioctl the injection is for, from a first run
             trova, fino_a = al_ioctl
