@@ -2,10 +2,13 @@
 // a plain, slow reference, whole and when fed in two pieces.
 //
 // The reference scans the same grammar one byte at a time, keeps the first
-// 17 significant digits in a string, hands "0.DIGITSeEXP" to strtod and
-// lets the hardware round the double to float. Where the library has both
+// 17 significant digits in a string, converts them to the nearest double by
+// exact integer arithmetic (not the C library's strtod, which is the live
+// conversion where the library has no from_chars for double) and lets the
+// hardware round the double to float. Where the library has both
 // conversions to double, they are compared on the same digits too.
 #include "decimale.hpp"
+#include "decimale_esatto.hpp"
 #include "numero.hpp"
 #include "scansione.hpp"
 
@@ -67,10 +70,10 @@ riferimento leggi(const std::string& t) {
     }
     auto valore_di = [&](long long esponente) {
         if (cifre.empty()) return negativo ? -0.0F : 0.0F;
-        char testo[64];
-        const long long e = std::max(-100000LL, std::min(100000LL, punto + esponente));
-        std::snprintf(testo, sizeof testo, "0.%se%lld", cifre.c_str(), e);
-        const double d = std::strtod(testo, nullptr);
+        // The value is 0.DIGITS times 10^(punto + esponente).
+        const long long e =
+            std::max(-100000LL, std::min(100000LL, punto + esponente)) - static_cast<long long>(cifre.size());
+        const double d = spesa::prova::doppia_esatta(cifre, e);
         confronta_le_conversioni(cifre, punto + esponente - static_cast<long long>(cifre.size()));
         const float f = static_cast<float>(d);
         return negativo ? -f : f;

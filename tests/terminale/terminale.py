@@ -2,6 +2,7 @@
 """Runs spesa on a pseudo-terminal as a person would.
 
     terminale.py --elenco          prints the name of every case
+    terminale.py --spazzate        prints the sweeps, which run by name only
     terminale.py PROGRAM CASE      runs one case; exit 0 passed, 77 skipped
 
 Each answer is typed only once its prompt has shown. The program runs as a
@@ -988,6 +989,118 @@ CASI = {
 }
 
 
+def chiamate_della_pausa(programma, cartella, ignorati):
+    """Each system call that the pause makes, in order, as (name, K): the
+    K-th call of that name in the run, as strace's inject counts them. A
+    first run under strace that injects nothing finds them: the pause's
+    calls are those after standard output is closed, up to the exit."""
+    traccia = os.path.join(cartella, "conta")
+    s = Sessione(["strace", "-qq", "-o", traccia] + programma, ignorati=ignorati)
+    s.traccia = traccia
+    try:
+        fino_alla_pausa(s)
+        tasto_alla_pausa(s)
+    finally:
+        s.chiudi()
+    contate = {}
+    chiamate = []
+    nella_pausa = False
+    for riga in sotto_strace(s):
+        m = re.match(r"(\w+)\(", riga)
+        if not m:
+            continue  # a signal, or the end
+        nome = m.group(1)
+        contate[nome] = contate.get(nome, 0) + 1
+        if nome == "exit_group":
+            break
+        if nella_pausa:
+            chiamate.append((nome, contate[nome]))
+        nella_pausa = nella_pausa or riga.startswith("close(1)")
+    return chiamate
+
+
+def sessione_con_segnale(argv, cartella, ignorati, segnale, nome, k):
+    """One run with segnale raised by strace at the k-th call named nome,
+    completed as a person would: bg at the first stop, fg at the next (each
+    with SIGCONT, which strace does not pass on from the leader), and one
+    key once the pause shows. Every stop must have the user's settings
+    back. What it finds wrong, or None."""
+    traccia = os.path.join(cartella, "traccia")
+    s = Sessione(["strace", "-qq", "-o", traccia, "-e", "inject=%s:signal=%s:when=%d" % (nome, segnale, k)] + argv,
+                 ignorati=ignorati)
+    s.traccia = traccia
+    try:
+        for prompt, risposta in ESEMPIO:
+            s.aspetta(prompt)
+            s.scrivi(risposta + b"\r")
+        try:
+            programma = il_programma(s)
+        except (IndexError, FileNotFoundError):
+            programma = None  # already ended
+        fermate = 0
+        tasto = None  # when the key was typed
+        in_pausa_da = None  # since when the pause has shown, in its mode
+        limite = time.monotonic() + ATTESA
+        while s.stato is None:
+            if time.monotonic() > limite:
+                return "did not end: %s" % " ".join(sotto_strace(s)[-3:])
+            righe = sotto_strace(s)
+            if sum(1 for r in righe if r.startswith("--- stopped by")) > fermate:
+                fermate += 1
+                if s.impostazioni() != s.prima:
+                    return "stopped (%d) with the terminal not as the user left it" % fermate
+                # The first stop is continued in the background (bg), where
+                # the job must stop again without touching the terminal; the
+                # next in the foreground (fg).
+                s.comanda(b"bg" if fermate == 1 else b"fg")
+                os.kill(programma, signal.SIGCONT)
+                tasto = None
+            elif not (programma and PAUSA in s.schermo and in_modo_pausa(s) and not fermo(programma)):
+                in_pausa_da = None
+            elif in_pausa_da is None:
+                in_pausa_da = time.monotonic()
+            elif (time.monotonic() - in_pausa_da > 0.2 and in_coda(s) == 0
+                  and (tasto is None or time.monotonic() - tasto > 0.5)):
+                # A person reads the line before the key; a key typed the
+                # instant before the pause dropped what was typed ahead is
+                # dropped too, and typed again.
+                s.scrivi(b"q")
+                tasto = time.monotonic()
+            s._pompa(0.02)
+        if s.impostazioni() != s.prima:
+            return "ended with the terminal not as the user left it"
+        atteso = 0 if segnale in ("SIGTSTP", "SIGCONT") else getattr(signal, segnale)
+        if atteso and not (os.WIFSIGNALED(s.stato) and os.WTERMSIG(s.stato) == atteso):
+            return "did not end by %s (wait status %d)" % (segnale, s.stato)
+        if not atteso and not (os.WIFEXITED(s.stato) and os.WEXITSTATUS(s.stato) == 0):
+            return "did not end with status 0 (wait status %d)" % s.stato
+        resto = per_la_shell(s)
+        if resto:
+            return "%r left for the shell" % resto
+        return None
+    except casi.Fallito as e:
+        return str(e)
+    finally:
+        s.chiudi()
+
+
+def caso_spazzata(segnale, ignorati=()):
+    """The pause run once for each system call it makes, with segnale
+    raised at that call: whatever the call, the run ends as the manual
+    says, the terminal as the user left it at every stop and at the end."""
+    def caso(cartella):
+        chiamate = chiamate_della_pausa(programma(), cartella, ignorati)
+        verifica(len(chiamate) > 20, "the first run found %d calls of the pause" % len(chiamate))
+        falliti = []
+        for nome, k in chiamate:
+            errore = sessione_con_segnale(programma(), cartella, ignorati, segnale, nome, k)
+            if errore:
+                falliti.append("%s #%d: %s" % (nome, k, errore))
+        print("%d calls of the pause, %s at each: %d failed" % (len(chiamate), segnale, len(falliti)))
+        verifica(not falliti, "%d of %d calls:\n  %s" % (len(falliti), len(chiamate), "\n  ".join(falliti)))
+    return caso
+
+
 def caso_console_utf8(cercato, prezzo, notizia=False):
     """A console in UTF-8 (chcp 65001): two names that differ only in an
     accented letter stay two names, and the lookup finds the one typed.
@@ -1090,6 +1203,9 @@ def esegui(caso, opzioni, percorso, cartella):
             verifica(n is not None, "the first run under strace showed no call for %s" % trova.__name__)
             strace = strace[:-1] + [strace[-1] + ":when=%d" % n]
         argv = ["strace", "-qq", "-o", traccia] + strace + argv
+    if opzioni.pop("spazzata", False):
+        caso(cartella)
+        return
     s = Sessione(argv, **opzioni)
     s.traccia = traccia
     try:
@@ -1098,5 +1214,18 @@ def esegui(caso, opzioni, percorso, cartella):
         s.chiudi()
 
 
+# The sweep, one case per signal, with SIGTTOU at its default and ignored;
+# each runs the pause some 140 times, so they run by name only (CI's pausa
+# stage), on a statically linked build.
+CASI_SPAZZATA = {}
+for _segnale in ("SIGTSTP", "SIGTERM", "SIGPIPE", "SIGCONT"):
+    for _suffisso, _ignorati in (("", ()), ("_sigttou_ignorato", (signal.SIGTTOU,))):
+        CASI_SPAZZATA["spazzata_%s%s" % (_segnale.lower(), _suffisso)] = (
+            caso_spazzata(_segnale, _ignorati), {"serve": ["strace"], "spazzata": True})
+
+
 if __name__ == "__main__":
-    sys.exit(casi.principale(CASI, esegui, CASI_WINDOWS))
+    if sys.argv[1:] == ["--spazzate"]:
+        print("\n".join(CASI_SPAZZATA))
+        sys.exit(0)
+    sys.exit(casi.principale(CASI, esegui, dict(CASI_WINDOWS, **CASI_SPAZZATA)))

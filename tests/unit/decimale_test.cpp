@@ -1,5 +1,7 @@
 #include "decimale.hpp"
 
+#include "decimale_esatto.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +33,8 @@ std::vector<conversione> conversioni() {
             {"from_chars", con_from_chars},
 #endif
             {"in_doppia", in_doppia},
+            // The tests' own reference, by exact integers: the table pins it too.
+            {"esatta", [](std::string_view cifre, std::int64_t e) noexcept { return prova::doppia_esatta(cifre, e); }},
     };
 }
 
@@ -68,6 +72,28 @@ TEST(decimale, ogni_conversione_arrotonda_al_double_piu_vicino) {
                 << nome << ": " << c.cifre << "e" << c.esponente << " gave " << std::hexfloat << d << ", expected "
                 << c.atteso;
         }
+    }
+}
+
+// The conversion this build takes agrees with exact arithmetic on digits and
+// exponents drawn over the whole range, subnormals and both ends included:
+// where the live conversion is the C library's strtod (libc++, musl,
+// macOS), this is what checks it.
+TEST(decimale, come_l_aritmetica_esatta) {
+    std::uint64_t stato = 0x9E3779B97F4A7C15U;  // a fixed seed: the same sample every run
+    auto prossimo = [&stato] {
+        stato ^= stato << 13U;
+        stato ^= stato >> 7U;
+        stato ^= stato << 17U;
+        return stato;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const std::string cifre = std::to_string(prossimo() % 100'000'000'000'000'000U + 1);
+        const auto esponente = static_cast<std::int64_t>(prossimo() % 680) - 360;
+        const double d = in_doppia(cifre, esponente);
+        const double atteso = prova::doppia_esatta(cifre, esponente);
+        ASSERT_EQ(std::memcmp(&d, &atteso, sizeof d), 0)
+            << cifre << "e" << esponente << " gave " << std::hexfloat << d << ", exactly " << atteso;
     }
 }
 
