@@ -12,9 +12,8 @@
 #
 # Both programs run in an empty environment: glibc's start-up compares every
 # environment variable with its tunables, so the floor's count, and with it
-# the ratio, moves with the environment (measured on 2026-12-16: the floor
-# takes 17,247 instructions in an empty environment, 41,404 in a shell's of
-# 30 variables, while spesa's own work stays some 8,600 above it).
+# the ratio, moves with the environment (bench/README.md has a dated
+# measurement in both).
 set -euo pipefail
 spesa=$1
 pavimento=$2
@@ -22,11 +21,12 @@ lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
 
 # The limits (the latest figures, with their dates, are in bench/README.md):
-# on 2026-12-16 (this script, on x86-64 with SSE2) the typical
-# dialogue took 1.484 times the floor (25,593 / 17,247), and the large inputs 0.696, 0.322 and
-# 1.261 instructions a byte. Each large input may cost 25% more; the typical
-# dialogue, whose floor is mostly the C library's start-up, 1.55 times the
-# floor, which lets the dialogue's own work grow by a tenth.
+# on 2026-12-17, at a080eaf (this script, on x86-64 with SSE2), the typical
+# dialogue took 1.536 times the floor (26,488 / 17,247), and the large
+# inputs 0.697, 0.322 and 1.262 instructions a byte. Each large input may
+# cost 25% more; the typical dialogue, whose floor is mostly the C library's
+# start-up, 1.55 times the floor: some 250 instructions more than that day,
+# 3% of the dialogue's own work.
 limite_tipico=1.55
 declare -A limite_per_byte=([spazi]=0.87 [cifre]=0.40 [nome]=1.58)
 

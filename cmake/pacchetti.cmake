@@ -4,7 +4,8 @@
 #   a Windows .zip (cpack --preset zip), from the windows build.
 # Each takes the install components it needs: programma (the program and
 # its manual pages), debian (changelog, copyright, lintian overrides) and
-# documenti (README and LICENSE).
+# documenti (README and LICENSE in the .tar.gz; in the .zip the manuals as
+# text and LICENSE.txt).
 
 set(SPESA_MAINTAINER "spesa maintainers <spesa-maintainers@localhost.invalid>" CACHE STRING
     "Maintainer and contact of the packages, as Name <address>")

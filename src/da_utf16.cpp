@@ -31,8 +31,9 @@ char* da_utf16::scrivi_punto(char32_t punto, char* dove) noexcept {
     return dove;
 }
 
-// One unit: at most a lone first half (3 bytes), a CR (1) and a letter of
-// the basic plane (3), or a pair (4).
+// One unit: at most a lone first half held from before (3 bytes) and a
+// letter of the basic plane (3); a CR held from before (1) and that letter;
+// or a pair (4). A first half and a CR are never held together.
 char* da_utf16::unita(char16_t u, char* dove) noexcept {
     if (prima_meta_ != 0) {
         const char16_t alta = prima_meta_;

@@ -18,12 +18,13 @@ inline constexpr std::string_view non_trovato = "Prodotto richiesto non trovato.
 
 // Standard error: notices during the dialogue, then failures at the end.
 inline constexpr std::string_view prezzo_non_valido = "Prezzo non valido: scrivi un numero, come 1.5";
-// A price followed by a comma and a digit: the line reads "Nota: la virgola
-// non separa i decimali: il prezzo letto e' 3, e ,50 sara' il nome del
-// prodotto seguente; per i decimali usa il punto: 3.50", with the price read,
-// the next word and the price as typed in place of 3, ,50 and 3.50. The next
-// word and the digits after the comma are cut after 20 bytes, with "...";
-// the price typed is quoted only when it has at most 20.
+// A price followed by a comma and a digit: one line made of virgola_letto,
+// the price read, virgola_seguito, the next word (the comma's),
+// virgola_nome and, for a price typed as digits, virgola_esempio and the
+// price as it should be typed, with a point in place of the comma. What is
+// quoted of the next word and of the digits after the comma is cut after
+// citabili bytes, with tagliato; the price typed is quoted only when it has
+// at most citabili bytes.
 inline constexpr std::string_view virgola_letto = "Nota: la virgola non separa i decimali: il prezzo letto e' ";
 inline constexpr std::string_view virgola_seguito = ", e ";
 inline constexpr std::string_view virgola_nome = " sara' il nome del prodotto seguente; per i decimali usa il punto";

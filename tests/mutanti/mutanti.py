@@ -167,9 +167,10 @@ def equivalenti():
 
 
 def esegui(comando, limite):
+    # Not as CI: a mutant that only draws a warning still counts.
     try:
         return subprocess.run(comando, cwd=RADICE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              timeout=limite).returncode
+                              timeout=limite, env=dict(os.environ, CI="false")).returncode
     except subprocess.TimeoutExpired:
         return -1
 

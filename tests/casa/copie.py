@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Every copy of the program's texts says what src/messaggi.hpp says.
+
+    copie.py [ROOT]     0 when every copy agrees; else 1, naming each file and text
+
+The tests keep their own copies of the texts on purpose, spelt out rather
+than taken from the program, so that a byte changed by mistake fails them;
+the manuals and the README quote them for the user. This check reads every
+copy, byte for byte, and names the file that differs, so that a change of a
+text is made everywhere or fails here: each file named below holds the
+texts named beside it, each text the manuals set in bold is one of the
+program's, and the example session of the manuals and the README is the
+program's own, line by line. In the manuals, groff's escapes are read as
+the characters they stand for.
+"""
+import os
+import re
+import sys
+
+RADICE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+DIALOGO = ["chiedi_prodotto", "chiedi_prezzo", "totale", "chiedi_cercato", "prezzo", "non_trovato"]
+NOTIZIE = ["prezzo_non_valido", "virgola_letto", "virgola_seguito", "virgola_nome", "virgola_esempio", "tagliato",
+           "lista_piena", "errore_scrittura", "errore_lettura", "memoria_esaurita", "pausa"]
+# Each file that holds copies, and the texts it holds. "virgola" is the
+# comma notice whole, as the manuals show it for 3,50.
+COPIE = {
+    "tests/supporto/testi.hpp": DIALOGO + ["prezzo_non_valido", "virgola_letto", "virgola_seguito", "virgola_nome",
+                                           "virgola_esempio", "lista_piena"],
+    "tests/supporto/casi.py": DIALOGO + ["pausa", "errore_lettura", "errore_scrittura", "memoria_esaurita"],
+    "doc/spesa.1.in": DIALOGO + NOTIZIE + ["virgola"],
+    "doc/it/spesa.1.in": DIALOGO + NOTIZIE + ["virgola"],
+}
+# The example session, where the manuals and the README show it: each line
+# a text and what follows it, None for an empty line.
+ESEMPIO = [("chiedi_prodotto", "latte"), ("chiedi_prezzo", "1.5"), ("chiedi_prodotto", "pane"), ("chiedi_prezzo", "2"),
+           ("chiedi_prodotto", "*"), ("totale", "3.5"), None, ("chiedi_cercato", "pane"), ("prezzo", "2"), None,
+           ("pausa", "")]
+# Where: the file, and the line just before the example's first.
+ESEMPI = {"README.md": "", "doc/spesa.1.in": ".nf", "doc/it/spesa.1.in": ".nf"}
+# groff's escapes that the manuals use in the texts.
+GROFF = {r"\(aq": "'", r"\(`e": "è", r"\('e": "é", r"\-": "-", r"\e": "\\", r"\&": "", r"\ ": " "}
+
+
+def leggi(percorso):
+    with open(os.path.join(RADICE, percorso), encoding="utf-8") as f:
+        return f.read()
+
+
+def testi_del_programma():
+    """The texts of src/messaggi.hpp by name, and the notice's quoting limit."""
+    sorgente = leggi("src/messaggi.hpp")
+    testi = {nome: re.sub(r"\\(.)", r"\1", valore) for nome, valore in
+             re.findall(r'inline constexpr std::string_view (\w+) =\s*"((?:[^"\\]|\\.)*)";', sorgente)}
+    testi["virgola"] = (testi["virgola_letto"] + "3" + testi["virgola_seguito"] + ",50" + testi["virgola_nome"] +
+                        testi["virgola_esempio"] + "3.50")
+    return testi
+
+
+def senza_escape_groff(testo):
+    for escape, carattere in GROFF.items():
+        testo = testo.replace(escape, carattere)
+    return testo
+
+
+def differenze():
+    testi = testi_del_programma()
+    errori = []
+    for nome in set(sum(COPIE.values(), [])) - set(testi):
+        errori.append("src/messaggi.hpp: no text named %s, which the copies name" % nome)
+    # The full-list notice names the list's capacity.
+    capienza = re.search(r"static constexpr std::size_t capienza = (\d+);", leggi("src/lista.hpp")).group(1)
+    if " %s " % capienza not in testi.get("lista_piena", ""):
+        errori.append("src/messaggi.hpp: lista_piena does not say the list's capacity, %s (src/lista.hpp)" % capienza)
+    for percorso, nomi in COPIE.items():
+        contenuto = leggi(percorso)
+        if percorso.endswith(".1.in"):
+            contenuto = senza_escape_groff(contenuto)
+            # Every text the manual sets in bold is one of the program's.
+            for numero, riga in enumerate(contenuto.split("\n"), 1):
+                m = re.match(r'\.B "(.*)"$', riga)
+                if m and m.group(1) not in testi.values():
+                    errori.append("%s:%d: %r is no text of the program" % (percorso, numero, m.group(1)))
+        for nome in nomi:
+            if nome in testi and testi[nome] not in contenuto:
+                errori.append("%s: lacks the text %s, %r" % (percorso, nome, testi[nome]))
+    atteso = [testi[r[0]] + r[1] if r else "" for r in ESEMPIO]
+    for percorso, prima in ESEMPI.items():
+        righe = leggi(percorso).split("\n")
+        if percorso.endswith(".1.in"):
+            righe = [senza_escape_groff(r) for r in righe]
+            inizio = righe.index(prima, next(i for i, r in enumerate(righe) if r.startswith(".SH E"))) + 1
+        else:
+            inizio = next(i for i, r in enumerate(righe) if r.startswith("    "))
+        visto = [r[4:] if percorso == "README.md" else r for r in righe[inizio:inizio + len(atteso)]]
+        for k, (a, v) in enumerate(zip(atteso, visto)):
+            if a.rstrip() != v.rstrip():
+                errori.append("%s:%d: the example reads %r, the program writes %r" % (percorso, inizio + k + 1, v, a))
+    return errori
+
+
+if __name__ == "__main__":
+    trovate = differenze()
+    for riga in trovate:
+        print(riga)
+    print("%d texts of src/messaggi.hpp, %d files of copies: %s" % (
+        len(testi_del_programma()) - 1, len(COPIE), "%d differ" % len(trovate) if trovate else "all agree"))
+    sys.exit(1 if trovate else 0)
