@@ -361,19 +361,20 @@ private:
         applicato_ = false;  // in the background the terminal is not the job's to put back
     }
 
-    // The pause's mode. The first time, what was typed ahead is dropped, so
-    // that only a key pressed once the line shows ends the pause; TCSAFLUSH
-    // would do both, but waits for the output to drain, which a stalled
-    // terminal can make last without end.
+    // The pause's mode. The first time, what was typed ahead is dropped
+    // just before, so that only a key pressed once the line shows ends the
+    // pause, and one pressed as soon as the mode is on counts; TCSAFLUSH
+    // would do both in one call, but waits for the output to drain, which a
+    // stalled terminal can make last without end.
     bool prendi_il_modo() noexcept {
+        if (!mostrabile_) {
+            static_cast<void>(::tcflush(ingresso, TCIFLUSH));
+        }
         applicato_ = true;
         if (!imposta(modo_)) {
             return false;
         }
-        if (!mostrabile_) {
-            static_cast<void>(::tcflush(ingresso, TCIFLUSH));
-            mostrabile_ = true;  // the line shows only once the mode is set
-        }
+        mostrabile_ = true;  // the line shows only once the mode is set
         return true;
     }
 

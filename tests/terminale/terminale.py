@@ -364,14 +364,14 @@ def caso_tasto_appena_compare_la_pausa(s):
     fino_alla_pausa(s)
     s.scrivi(b"q")  # at once: the terminal is already in the pause's mode
     finisce_bene(s)
-    # The order of the calls, as strace saw them: the mode, the drop of what
-    # was typed ahead, then the line.
+    # The order of the calls, as strace saw them: the drop of what was typed
+    # ahead, the mode, then the line.
     righe = sotto_strace(s)
     modo = [i for i, r in enumerate(righe) if re.search(r"\bTCSETS\b", r) and "ICANON" not in r.split("c_lflag=")[-1]]
     svuota = [i for i, r in enumerate(righe) if "TCFLSH" in r and "TCIFLUSH" in r]
     riga = [i for i, r in enumerate(righe) if r.startswith('write(2, "Premere')]
     verifica(modo and svuota and riga, "strace saw no mode, no flush or no line: %r" % righe[-8:])
-    verifica(modo[0] < svuota[0] < riga[0], "the pause line was written before the mode was set and the input dropped")
+    verifica(svuota[0] < modo[0] < riga[0], "the pause line was written before the input was dropped and the mode set")
 
 
 def caso_tasto_di_piu_byte(tasto):
