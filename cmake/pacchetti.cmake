@@ -1,9 +1,11 @@
 # Installation and the packages made from it by cpack:
 #   the Debian package (cpack --preset deb), from the release build;
+#   the RPM (cpack --preset rpm), from the release build;
 #   a Linux .tar.gz (cpack --preset tgz), from the release build;
 #   a Windows .zip (cpack --preset zip), from the windows build.
 # Each takes the install components it needs: programma (the program and
-# its manual pages), debian (changelog, copyright, lintian overrides) and
+# its manual pages), debian (changelog, copyright, lintian overrides), rpm
+# (the licence) and
 # documenti (README and LICENSE in the .tar.gz; in the .zip the manuals as
 # text and LICENSE.txt).
 
@@ -15,6 +17,7 @@ set(SPESA_MAINTAINER "spesa maintainers <spesa-maintainers@localhost.invalid>" C
 # byte for byte.
 string(TIMESTAMP spesa_data_changelog "%a, %d %b %Y %H:%M:%S +0000" UTC)
 string(TIMESTAMP spesa_data_manuale "%Y-%m-%d" UTC)
+string(TIMESTAMP spesa_data_changelog_rpm "%a %b %d %Y" UTC)
 
 set(spesa_generati ${PROJECT_BINARY_DIR}/pacchetti)
 
@@ -56,6 +59,11 @@ if(NOT WIN32)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME spesa COMPONENT debian EXCLUDE_FROM_ALL)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION . COMPONENT documenti EXCLUDE_FROM_ALL)
+    # The RPM: the licence where Fedora and openSUSE keep licences, and the
+    # changelog in the package's header.
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/spesa COMPONENT rpm EXCLUDE_FROM_ALL)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm-changelog.in ${spesa_generati}/rpm-changelog @ONLY)
 else()
     # Text files a Windows user opens with a double click: .txt, CRLF. The
     # manual pages, rendered by the machine's groff, are the user's guide.
@@ -93,6 +101,36 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SPESA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_RPM_COMPONENT_INSTALL ON)
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Productivity")
+set(CPACK_RPM_PACKAGE_SUMMARY "Total one shopping trip and look up a price, in Italian")
+# The folders that the system's own packages own.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1 /usr/share/man/it
+    /usr/share/man/it/man1 /usr/share/licenses)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_CHANGELOG_FILE ${spesa_generati}/rpm-changelog)
+# A static program needs nothing installed, and provides no library.
+set(CPACK_RPM_PACKAGE_AUTOREQPROV OFF)
+# The same bytes wherever the same commit is built: the build's host and time
+# in the header are fixed, every file's time is clamped to SOURCE_DATE_EPOCH,
+# and rpmbuild's own steps after the install (its strip, for this machine's
+# processor only, and the debug package), which CPack's strip does already,
+# are left out.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${SPESA_MAINTAINER}
+%define _buildhost spesa
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _build_id_links none
+%define debug_package %{nil}
+%define __os_install_post %{nil}")
+# The processor, as RPM names it.
+set(SPESA_ARCHITETTURA_RPM "" CACHE STRING "RPM architecture of the package, when cross-compiling")
+if(SPESA_ARCHITETTURA_RPM)
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${SPESA_ARCHITETTURA_RPM})
+endif()
 # A cross build names the Debian architecture it builds for (the presets do);
 # otherwise cpack asks dpkg for this machine's.
 set(SPESA_ARCHITETTURA_DEB "" CACHE STRING "Debian architecture of the package, when cross-compiling")

@@ -3,7 +3,8 @@
 # Builds the release and runs its tests, those of the x86-64 build (unless
 # SPESA_GIA_PROVATO=1), then writes to OUT_DIR (default
 # dist/) the Debian packages and Linux archives for x86-64, arm64 and armhf,
-# the Windows .zip, and their SHA256SUMS.
+# the RPMs for x86-64 and aarch64, the Windows .zip, and their SHA256SUMS.
+# The Windows build for ARM64 is not among them: nothing here runs it.
 #
 # SOURCE_DATE_EPOCH is taken from the last commit unless it is set, so the
 # same commit gives the same bytes wherever it is built.
@@ -28,6 +29,7 @@ else
     cmake --workflow --preset release
 fi
 cpack --preset deb
+cpack --preset rpm
 cpack --preset tgz
 # The Windows tests run under Wine in the windows workflow.
 cmake --preset windows -DSPESA_TESTS=OFF
@@ -41,12 +43,13 @@ for arm in arm64 armhf; do
     cpack --preset "deb-$arm"
     cpack --preset "tgz-$arm"
 done
+cpack --preset rpm-arm64
 
 mkdir -p "$uscita"
 rm -f "$uscita"/spesa[-_]* "$uscita"/SHA256SUMS
 for cartella in release windows arm64 armhf; do
-    cp build/"$cartella"/spesa[-_]*.{deb,tar.gz,zip} "$uscita"/ 2>/dev/null || true
+    cp build/"$cartella"/spesa[-_]*.{deb,rpm,tar.gz,zip} "$uscita"/ 2>/dev/null || true
 done
 (cd "$uscita" && sha256sum spesa[-_]* >SHA256SUMS)
 cat "$uscita"/SHA256SUMS
-test "$(wc -l <"$uscita"/SHA256SUMS)" = 7 || { echo "rilascio.sh: expected 7 artifacts" >&2; exit 1; }
+test "$(wc -l <"$uscita"/SHA256SUMS)" = 9 || { echo "rilascio.sh: expected 9 artifacts" >&2; exit 1; }
