@@ -13,8 +13,9 @@ part proportional to its size.
 
 For each mutant the line is changed in place, the build in build/mutanti
 (the release preset's settings) is brought up to date incrementally, and
-the whole test suite runs, the terminal cases included, stopping at the
-first failure. A mutant that does not compile is not counted. The file is
+the test suite runs, stopping at the first failure: first the labels whose
+tests cover the mutated file (PRIMA), where most mutants die in seconds,
+then the rest, the terminal cases included. A mutant that does not compile is not counted. The file is
 put back after every mutant, and on any way out.
 
 A survivor that cannot change what a user sees is listed, with one line on
@@ -52,6 +53,14 @@ SCAMBI = [
     (" += ", " -= "), (" -= ", " += "),
 ]
 PAROLE = [(r"\btrue\b", "false"), (r"\bfalse\b", "true"), (r"\+\+", "--"), (r"--", "++")]
+# The labels whose tests cover each file, run first for its mutants.
+PRIMA = {
+    "piattaforma/pausa_posix.cpp": ["terminale"],
+    "piattaforma/flussi_posix.cpp": ["guasti", "terminale"],
+    "piattaforma/flussi.hpp": ["guasti", "e2e"],
+    "main.cpp": ["e2e", "guasti"],
+}
+PRIMA_DI_SOLITO = ["unit", "corpus"]
 COSTANTE = re.compile(r"(?<![\w.'])(\d+)(?![\w.'])")
 NEGAZIONE = re.compile(r"\(!(?!=)")
 # Lines that hold a statement worth removing: an expression ending in ;
@@ -188,7 +197,15 @@ def prova(mutante):
             f.writelines(righe)
         if esegui(["cmake", "--build", COSTRUZIONE], 600) != 0:
             return "STILLBORN"
-        esito = esegui(["ctest", "--test-dir", COSTRUZIONE, "--stop-on-failure", "-j2", "--timeout", "30"], 1200)
+        # The labels that cover the file first, where most mutants die in a
+        # few seconds; then the rest of the suite.
+        prima = PRIMA.get(nome, PRIMA_DI_SOLITO)
+        for etichetta in prima:
+            if esegui(["ctest", "--test-dir", COSTRUZIONE, "-L", "^%s$" % etichetta, "--stop-on-failure", "-j2",
+                       "--timeout", "30"], 1200) != 0:
+                return "KILLED"
+        esito = esegui(["ctest", "--test-dir", COSTRUZIONE, "-LE", "^(%s)$" % "|".join(prima), "--stop-on-failure",
+                        "-j2", "--timeout", "30"], 1200)
         return "SURVIVED" if esito == 0 else "KILLED"
     finally:
         righe[i] = originale
