@@ -42,6 +42,11 @@ TEST(da_utf16, ogni_caso_a_ogni_taglio) {
          "caff\xc3\xa8 caff\xc3\xa9\n", false},
         {"three bytes", u"\u20ac", "\xe2\x82\xac", false},
         {"a surrogate pair", u"\U0001F600!", "\xf0\x9f\x98\x80!", false},
+        // The ends of the planes past the first: the first letter of four
+        // bytes, one whose lead byte needs bit 17, and the last.
+        {"U+10000", u"\U00010000", "\xf0\x90\x80\x80", false},
+        {"U+20BB7", u"\U00020BB7", "\xf0\xa0\xae\xb7", false},
+        {"U+10FFFF, whose second half is the last", u"\U0010FFFF", "\xf4\x8f\xbf\xbf", false},
         {"a lone first half", u"a\xd83dz", "a\xef\xbf\xbdz", false},
         {"a lone second half", u"a\xde00z", "a\xef\xbf\xbdz", false},
         {"two first halves, then a pair's second", u"\xd83d\xd83d\xde00", "\xef\xbf\xbd\xf0\x9f\x98\x80", false},
@@ -52,6 +57,7 @@ TEST(da_utf16, ogni_caso_a_ogni_taglio) {
         {"Ctrl+Z at the start of a line; nothing after it is read", u"pane\r\n\x1a\r\nlatte\r\n", "pane\n", true},
         {"Ctrl+Z inside a line is a byte", u"a\x1az\r\n", "a\x1az\n", false},
         {"Ctrl+Z after a lone CR is inside a line", u"a\r\x1a", "a\r\x1a", false},
+        {"even when the CR starts the line", u"\n\r\x1a", "\n\r\x1a", false},
         {"a first half, then Ctrl+Z at a line's start", u"\n\xd83d\x1a", "\n\xef\xbf\xbd\x1a", false},
     };
     for (const auto& c : casi) {
