@@ -1,5 +1,8 @@
 // Every float, through the program's own number rules: too long for every
-// run (some 50 core-minutes), so it runs by name only (.ci/run floats).
+// run, so it runs by name only (.ci/run floats). On 2026-12-17, at abe4e6a,
+// on this project's two-core machine otherwise idle, the whole range found
+// no difference in 43 min 24 s, 4,788 s of user time (/usr/bin/time -v
+// build/release/tests/ogni_float).
 //
 //   ogni_float [FROM TO]   the 32-bit patterns FROM to TO (hexadecimal,
 //                          inclusive; all of them by default), split over
