@@ -147,11 +147,13 @@ bool in_primo_piano() noexcept {
     return gruppo == -1 || gruppo == ::getpgrp();
 }
 
-void azione(int segnale, void (*gestore)(int)) noexcept {
+// Puts gestore in place for segnale; the disposition it replaces in prima,
+// when asked.
+void azione(int segnale, void (*gestore)(int), struct sigaction* prima = nullptr) noexcept {
     struct sigaction a {};
     a.sa_handler = gestore;
     sigemptyset(&a.sa_mask);
-    static_cast<void>(::sigaction(segnale, &a, nullptr));
+    static_cast<void>(::sigaction(segnale, &a, prima));
 }
 
 bool in_attesa(int segnale) noexcept {
@@ -171,23 +173,21 @@ public:
             riga_fallita_ = true;  // no standard error to show the line on: the pause waits all the same
             da_mostrare_ = {};
         }
-        sigemptyset(&tenuti_);
+        sigset_t tenuti{};
+        sigemptyset(&tenuti);
         for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
             if (tabella_.di[segnale] != genere::nessuno) {
-                sigaddset(&tenuti_, static_cast<int>(segnale));
+                sigaddset(&tenuti, static_cast<int>(segnale));
             }
         }
-        static_cast<void>(::sigprocmask(SIG_BLOCK, &tenuti_, &maschera_prima_));
-        struct sigaction annotatore {};
-        annotatore.sa_handler = annota;
-        sigemptyset(&annotatore.sa_mask);
+        static_cast<void>(::sigprocmask(SIG_BLOCK, &tenuti, &maschera_prima_));
         for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
             if (tabella_.di[segnale] == genere::nessuno) {
                 continue;
             }
             const int numero = static_cast<int>(segnale);
             arrivati[segnale] = 0;
-            static_cast<void>(::sigaction(numero, &annotatore, &prima_[segnale]));
+            azione(numero, annota, &prima_[segnale]);
             if (prima_[segnale].sa_handler == SIG_IGN && numero != SIGCONT) {
                 // Held all along, so none came in between.
                 static_cast<void>(::sigaction(numero, &prima_[segnale], nullptr));
@@ -200,11 +200,7 @@ public:
     // signal still held is then taken as if there had been no pause.
     ~pausa_in_corso() {
         rendi_terminale();
-        for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
-            if (tabella_.di[segnale] != genere::nessuno) {
-                static_cast<void>(::sigaction(static_cast<int>(segnale), &prima_[segnale], nullptr));
-            }
-        }
+        rimetti_le_disposizioni();
         static_cast<void>(::sigprocmask(SIG_SETMASK, &maschera_prima_, nullptr));
     }
     pausa_in_corso(const pausa_in_corso&) = delete;
@@ -292,16 +288,21 @@ private:
     // the mask from before go back first.
     void termina(int segnale) noexcept {
         rendi_terminale();
-        for (std::size_t s = 1; s < tabella_.di.size(); ++s) {
-            if (tabella_.di[s] != genere::nessuno) {
-                static_cast<void>(::sigaction(static_cast<int>(s), &prima_[s], nullptr));
-            }
-        }
+        rimetti_le_disposizioni();
         azione(segnale, SIG_DFL);
         static_cast<void>(::raise(segnale));  // held, until the mask lets it through
         sigset_t maschera = maschera_prima_;
         sigdelset(&maschera, segnale);
         static_cast<void>(::sigprocmask(SIG_SETMASK, &maschera, nullptr));  // the process ends here
+    }
+
+    // The dispositions from before the pause, ignored ones included.
+    void rimetti_le_disposizioni() noexcept {
+        for (std::size_t segnale = 1; segnale < tabella_.di.size(); ++segnale) {
+            if (tabella_.di[segnale] != genere::nessuno) {
+                static_cast<void>(::sigaction(static_cast<int>(segnale), &prima_[segnale], nullptr));
+            }
+        }
     }
 
     // Stops the process by that stop signal's default action, until CONT;
@@ -484,7 +485,6 @@ private:
 
     tabella_dei_segnali tabella_;
     std::array<struct sigaction, NSIG> prima_{};
-    sigset_t tenuti_{};
     sigset_t maschera_prima_{};
     termios utente_;
     termios modo_;

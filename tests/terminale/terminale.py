@@ -312,11 +312,17 @@ def finisce_bene(s, stato_atteso=0):
     s.terminale_come_prima()
 
 
-def fino_alla_pausa(s):
-    """The example session, each answer typed after its prompt."""
+def fino_al_cercato(s):
+    """The example session up to the name to look up, each answer typed
+    after its prompt."""
     for prompt, risposta in ESEMPIO:
         s.aspetta(prompt)
         s.scrivi(risposta + b"\r")
+
+
+def fino_alla_pausa(s):
+    """The example session, then the pause's line."""
+    fino_al_cercato(s)
     s.aspetta(PAUSA, "the pause line", terminale=True)
 
 
@@ -734,9 +740,9 @@ def caso_errori_su_tubo_chiuso(s):
 
 
 def fino_alla_pausa_senza_riga(s):
-    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*"), (C, b"pane")]:
-        s.aspetta(prompt)
-        s.scrivi(risposta + b"\r")
+    """The example session, its answer, then the pause's mode, for a pause
+    whose line cannot show."""
+    fino_al_cercato(s)
     s.aspetta(R + b"2\r\n\r\n")
     s.aspetta_che(lambda: not s.impostazioni()[3] & termios.ICANON, "the pause did not take its mode")
 
@@ -835,13 +841,6 @@ def prima_del_modo(righe):
     return None
 
 
-def fino_al_cercato(s):
-    """The example session up to the name to look up, typed with its Enter."""
-    for prompt, risposta in ESEMPIO:
-        s.aspetta(prompt)
-        s.scrivi(risposta + b"\r")
-
-
 def caso_sigtstp_prima_del_modo(s):
     # SIGTTOU ignored, as the manual's own case: strace raises SIGTSTP right
     # after the pause asks for the foreground, before it sets its mode. The
@@ -866,9 +865,7 @@ def caso_sigpipe_da_fuori_con_errori_pieni(s):
     # Standard error is a pipe that is full and that nobody reads: the
     # pause's line cannot be written. A SIGPIPE from outside still puts the
     # user's settings back and ends the run by that signal.
-    fino_al_cercato(s)
-    s.aspetta(R + b"2\r\n\r\n")
-    s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode")
+    fino_alla_pausa_senza_riga(s)
     s.resta_in_attesa(0.3)
     os.kill(s.pid, signal.SIGPIPE)
     stato = s.fine()
@@ -881,9 +878,7 @@ def caso_tasto_con_errori_pieni(s):
     # The same full pipe: a key still ends the pause, unechoed, and the run
     # ends with status 0, although neither the line nor its end could be
     # written.
-    fino_al_cercato(s)
-    s.aspetta(R + b"2\r\n\r\n")
-    s.aspetta_che(lambda: in_modo_pausa(s), "the pause did not take its mode")
+    fino_alla_pausa_senza_riga(s)
     verifica(s.resta_in_attesa(0.5) == b"", "something showed during the pause")
     mostrato = len(s.schermo)
     s.scrivi(b"q")
@@ -1030,9 +1025,7 @@ def sessione_con_segnale(argv, cartella, ignorati, segnale, nome, k):
                  ignorati=ignorati)
     s.traccia = traccia
     try:
-        for prompt, risposta in ESEMPIO:
-            s.aspetta(prompt)
-            s.scrivi(risposta + b"\r")
+        fino_al_cercato(s)
         try:
             programma = il_programma(s)
         except (IndexError, FileNotFoundError):
