@@ -419,7 +419,11 @@ def stato_del_processo(pid):
 
 
 def fermo(pid):
-    return stato_del_processo(pid) in ("T", "t")
+    """Stopped; a process that has just ended is not."""
+    try:
+        return stato_del_processo(pid) in ("T", "t")
+    except FileNotFoundError:
+        return False
 
 
 def il_programma(s):
