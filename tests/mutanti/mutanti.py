@@ -251,8 +251,12 @@ def main():
     if esegui(preimpostazione, 600) != 0 or esegui(["cmake", "--build", COSTRUZIONE], 1200) != 0:
         print("mutanti.py: the unmutated tree does not build", file=sys.stderr)
         return 2
-    if esegui(["ctest", "--test-dir", COSTRUZIONE, "-j2"], 1200) != 0:
-        print("mutanti.py: the unmutated tree fails its tests", file=sys.stderr)
+    base = subprocess.run(["ctest", "--test-dir", COSTRUZIONE, "-j2", "--output-on-failure"], cwd=RADICE,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                          env=dict(os.environ, CI="false"))
+    if base.returncode != 0:
+        print(base.stdout[-4000:], file=sys.stderr)
+        print("mutanti.py: the unmutated tree fails its tests (above)", file=sys.stderr)
         return 2
 
     conti = {"KILLED": 0, "SURVIVED": 0, "STILLBORN": 0, "EQUIVALENT": 0}
