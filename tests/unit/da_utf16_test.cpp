@@ -24,8 +24,14 @@ std::string converti_a_pezzi(const std::u16string& unita, const std::vector<std:
     std::vector<std::size_t> fino = tagli;
     fino.push_back(unita.size());
     for (const std::size_t a : fino) {
-        std::string pezzo((a - da + 1) * da_utf16::byte_per_unita, '\0');
-        pezzo.resize(conversione.converti(std::u16string_view(unita).substr(da, a - da), pezzo.data()));
+        // The room that the header promises is enough: a unit's worth more
+        // is there only so that a conversion that broke the promise is
+        // reported, not written past the string.
+        const std::size_t promessi = (a - da) * da_utf16::byte_per_unita;
+        std::string pezzo(promessi + da_utf16::byte_per_unita, '\0');
+        const std::size_t scritti = conversione.converti(std::u16string_view(unita).substr(da, a - da), pezzo.data());
+        EXPECT_LE(scritti, promessi) << "more bytes than byte_per_unita a unit";
+        pezzo.resize(scritti);
         fuori += pezzo;
         da = a;
     }
@@ -48,6 +54,9 @@ TEST(da_utf16, ogni_caso_a_ogni_taglio) {
         {"U+20BB7", u"\U00020BB7", "\xf0\xa0\xae\xb7", false},
         {"U+10FFFF, whose second half is the last", u"\U0010FFFF", "\xf4\x8f\xbf\xbf", false},
         {"a lone first half", u"a\xd83dz", "a\xef\xbf\xbdz", false},
+        // The most that one unit gives: a lone first half held from the read
+        // before, then a letter of three bytes.
+        {"a lone first half, then a letter of three bytes", u"\xd83d\u20ac", "\xef\xbf\xbd\xe2\x82\xac", false},
         {"a lone second half", u"a\xde00z", "a\xef\xbf\xbdz", false},
         {"two first halves, then a pair's second", u"\xd83d\xd83d\xde00", "\xef\xbf\xbd\xf0\x9f\x98\x80", false},
         {"a first half at the end of input", u"a\xd83d", "a\xef\xbf\xbd", false},

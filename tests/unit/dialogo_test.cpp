@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace spesa {
@@ -155,6 +156,10 @@ TEST(dialogo, avviso_della_virgola) {
          prova::avviso_virgola("3", ",5" + diciassette + "...", "3.5")},
         {"a 3,5" + diciassette + "x\xe8\xe9\n1 * a", prova::avviso_virgola("3", ",5" + diciassette + "x...", "3.5")},
         {"a 3,5" + diciassette + "\xe8\xe9\n1 * a", prova::avviso_virgola("3", ",5" + diciassette + "\xe8...", "3.5")},
+        // Twenty bytes are quoted whole, with no mark of a cut.
+        {"a 3,5" + diciassette + "x\n1 * a", prova::avviso_virgola("3", ",5" + diciassette + "x", "3.5")},
+        // The price quoted is the last one read, not what came before it.
+        {"a 2\nb 3,5\n1 * b", prova::avviso_virgola("3", ",5", "3.5")},
     };
     for (const auto& c : casi) {
         for (const std::size_t pezzo : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
@@ -163,15 +168,27 @@ TEST(dialogo, avviso_della_virgola) {
     }
 }
 
+// A comma word longer than the reader's block: the notice quotes its start,
+// and the word and everything after it are read as usual.
+TEST(dialogo, virgola_seguita_da_una_parola_piu_lunga_del_blocco) {
+    const std::string lunga(std::size_t{70} * 1024, 'x');
+    for (const std::size_t pezzo : {std::size_t{1}, std::size_t{4096}, SIZE_MAX}) {
+        const corsa r = esegui("a 3,5" + lunga + " 1 * a", pezzo);
+        EXPECT_EQ(r.err, prova::avviso_virgola("3", ",5" + lunga.substr(0, 18) + "...", "3.5")) << pezzo;
+        EXPECT_EQ(r.out, P + Z + P + Z + P + T("4") + C + R("3")) << pezzo;
+    }
+}
+
 // A terminal gives whole lines: one that ends right after a comma is all
 // the user sent (Ctrl+D), so the next prompt shows before the program
 // reads on. From a pipe or a file the byte after the comma is read first,
-// for the hint.
+// for the hint. A byte after the price that is no comma is enough to know
+// there is no hint: the next prompt shows before any further read.
 TEST(dialogo, virgola_in_fondo_a_una_lettura) {
     class a_righe final : public sorgente {
     public:
-        a_righe(bool terminale, const prova::destinazione_memoria& schermo)
-            : terminale_(terminale), schermo_(schermo) {}
+        a_righe(bool terminale, const prova::destinazione_memoria& schermo, std::vector<std::string_view> pezzi)
+            : terminale_(terminale), schermo_(schermo), pezzi_(std::move(pezzi)) {}
         letti leggi(char* dove, std::size_t /*spazio*/) noexcept override {
             schermo_alla_lettura.push_back(schermo_.testo);
             if (pezzi_.empty()) {
@@ -188,16 +205,30 @@ TEST(dialogo, virgola_in_fondo_a_una_lettura) {
     private:
         bool terminale_;
         const prova::destinazione_memoria& schermo_;
-        std::vector<std::string_view> pezzi_{"a 3,", "5 1\n* ,5\n"};
+        std::vector<std::string_view> pezzi_;
     };
-    for (const bool terminale : {true, false}) {
-        prova::destinazione_memoria schermo;
-        a_righe da(terminale, schermo);
-        const corsa r = esegui_su(da, schermo);
-        EXPECT_EQ(schermo.testo, P + Z + P + Z + P + T("4") + C + R("1")) << terminale;
-        ASSERT_GE(da.schermo_alla_lettura.size(), 2U);
-        EXPECT_EQ(da.schermo_alla_lettura[1], terminale ? P + Z + P : P + Z) << terminale;
-        EXPECT_EQ(r.err, terminale ? "" : prova::avviso_virgola("3", ",5", "3.5")) << terminale;
+    const struct {
+        std::vector<std::string_view> pezzi;
+        std::string alla_seconda_lettura_da_terminale;
+        std::string alla_seconda_lettura_da_tubo;
+        std::string err_da_tubo;
+    } casi[] = {
+        {{"a 3,", "5 1\n* ,5\n"}, P + Z + P, P + Z, prova::avviso_virgola("3", ",5", "3.5")},
+        {{"a 3x", " 1\n* x\n"}, P + Z + P, P + Z + P, ""},
+    };
+    for (const auto& c : casi) {
+        for (const bool terminale : {true, false}) {
+            prova::destinazione_memoria schermo;
+            a_righe da(terminale, schermo, c.pezzi);
+            const corsa r = esegui_su(da, schermo);
+            const std::string come = std::string(c.pezzi[0]) + (terminale ? ", terminal" : ", pipe");
+            EXPECT_EQ(schermo.testo, P + Z + P + Z + P + T("4") + C + R("1")) << come;
+            ASSERT_GE(da.schermo_alla_lettura.size(), 2U);
+            EXPECT_EQ(da.schermo_alla_lettura[1],
+                      terminale ? c.alla_seconda_lettura_da_terminale : c.alla_seconda_lettura_da_tubo)
+                << come;
+            EXPECT_EQ(r.err, terminale ? "" : c.err_da_tubo) << come;
+        }
     }
 }
 
