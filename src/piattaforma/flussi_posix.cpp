@@ -15,22 +15,17 @@ int fd(canale c) noexcept { return static_cast<int>(c); }
 // read and write take at most SSIZE_MAX bytes; a smaller cap is as good.
 std::size_t al_piu(std::size_t n) noexcept { return std::min<std::size_t>(n, INT_MAX); }
 
-// Waits until fd can be read (or written) without blocking, at most
-// millisecondi when that is not negative. select, not poll: macOS's poll
-// does not support devices and answers POLLNVAL at once on a terminal,
-// where select works on every POSIX system. The standard streams' numbers
-// are far below FD_SETSIZE. -1 with errno when waiting failed (EINTR when
-// a signal came), 0 when the time ran out, 1 when ready, hung up or in
-// error: the next call tells which.
-int attendi(int fd, bool per_scrivere, int millisecondi) noexcept {
+// Waits until fd can be read (or written) without blocking. select, not
+// poll: macOS's poll does not support devices and answers POLLNVAL at once
+// on a terminal, where select works on every POSIX system. The standard
+// streams' numbers are far below FD_SETSIZE. -1 with errno when waiting
+// failed (EINTR when a signal came), else ready, hung up or in error: the
+// next call tells which.
+int attendi(int fd, bool per_scrivere) noexcept {
     fd_set pronti;
     FD_ZERO(&pronti);
     FD_SET(fd, &pronti);
-    timeval limite{};
-    limite.tv_sec = millisecondi / 1000;
-    limite.tv_usec = static_cast<suseconds_t>(millisecondi % 1000) * 1000;
-    return ::select(fd + 1, per_scrivere ? nullptr : &pronti, per_scrivere ? &pronti : nullptr, nullptr,
-                    millisecondi < 0 ? nullptr : &limite);
+    return ::select(fd + 1, per_scrivere ? nullptr : &pronti, per_scrivere ? &pronti : nullptr, nullptr, nullptr);
 }
 
 // Makes a call until it moves some bytes, ends or fails for real, as
@@ -46,7 +41,7 @@ long fino_in_fondo(canale c, bool per_scrivere, Chiamata chiamata) noexcept {
         // A descriptor not ready is waited on; an interrupted wait is
         // followed by the call itself, like an interrupted call.
         const bool non_pronto = errno == EAGAIN || errno == EWOULDBLOCK;
-        if (errno != EINTR && !(non_pronto && (attendi(fd(c), per_scrivere, -1) >= 0 || errno == EINTR))) {
+        if (errno != EINTR && !(non_pronto && (attendi(fd(c), per_scrivere) >= 0 || errno == EINTR))) {
             return -1;
         }
     }
