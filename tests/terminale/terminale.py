@@ -46,7 +46,7 @@ class Sessione:
 
     def __init__(self, argv, uscita=None, limite_memoria=None, non_canonico=False, console_wine=False,
                  ignorati=(), capo=False, errori_chiusi=False, non_bloccante=False, precaricata=None,
-                 errori_pieni=False):
+                 errori_pieni=False, errori_assenti=False):
         self.master, self.slave = os.openpty()
         if non_canonico:
             # Raw, as a program that reads keys sets it: no line editing,
@@ -64,7 +64,7 @@ class Sessione:
         self.ripreso = False
         self.fatti = 0
         self.opzioni_figlio = (uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante, precaricata,
-                               errori_pieni)
+                               errori_pieni, errori_assenti)
         notizie_r, notizie_w = os.pipe()
         via_r, via_w = os.pipe()
         comandi_r, comandi_w = os.pipe()
@@ -91,7 +91,8 @@ class Sessione:
     def _prepara_ed_esegui(self, argv):
         """In the child: the standard streams and limits of the case, the
         signals as a shell leaves them, then the program. Never returns."""
-        uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante, precaricata, errori_pieni = self.opzioni_figlio
+        (uscita, limite_memoria, ignorati, errori_chiusi, non_bloccante, precaricata, errori_pieni,
+         errori_assenti) = self.opzioni_figlio
         # Python ignores SIGPIPE and SIGXFSZ, and a child inherits that: a
         # shell starts a program with both at their default.
         signal.signal(signal.SIGPIPE, signal.SIG_DFL)
@@ -119,6 +120,8 @@ class Sessione:
             os.set_blocking(scrittore, True)
             os.set_inheritable(lettore, True)
             os.dup2(scrittore, 2)
+        elif errori_assenti:
+            os.close(2)
         else:
             os.dup2(self.slave, 2)
         if non_bloccante:
@@ -543,8 +546,8 @@ def caso_ctrl_s_alla_pausa(s):
 
 def caso_impostazioni_cambiate_da_fermo(s):
     # While the job is stopped the user turns flow control off and sets
-    # another erase key (stty -ixon erase ^H): those are the settings the
-    # pause puts back at the end.
+    # another erase key (stty -ixon erase ^H): the pause's mode, taken again,
+    # is made of those settings, and they are the ones put back at the end.
     def da_shell():
         nuove = termios.tcgetattr(s.slave)
         nuove[0] &= ~termios.IXON
@@ -552,6 +555,8 @@ def caso_impostazioni_cambiate_da_fermo(s):
         termios.tcsetattr(s.slave, termios.TCSANOW, nuove)
         s.prima = termios.tcgetattr(s.slave)
     ferma_e_riprendi(s, da_shell)
+    verifica(s.impostazioni()[6][termios.VERASE] == b"\x08", "the pause's mode after the resume is made of the "
+             "settings from before the stop")
     tasto_alla_pausa(s)
 
 
@@ -731,6 +736,15 @@ def caso_tcsetattr_interrotto(s):
     righe = sotto_strace(s)
     interrotti = [r for r in righe if re.search(r"\bTCSETS\b", r) and "EINTR" in r and "INJECTED" in r]
     verifica(interrotti, "strace injected nothing: %r" % righe[-6:])
+
+
+def caso_errori_assenti(s):
+    # No standard error at all (2>&-): no line to show, and the pause still
+    # waits for its key and ends the run with 0.
+    fino_alla_pausa_senza_riga(s)
+    verifica(s.resta_in_attesa(0.5) == b"", "something showed during the pause")
+    s.scrivi(b"q")
+    finisce_bene(s)
 
 
 def caso_errori_su_tubo_chiuso(s):
@@ -972,6 +986,7 @@ CASI = {
     "tcsetattr_interrotto": (caso_tcsetattr_interrotto, {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"],
                                                         "al_ioctl": (al_modo, fino_alla_pausa)}),
     "errori_su_tubo_chiuso": (caso_errori_su_tubo_chiuso, {"errori_chiusi": True}),
+    "errori_assenti": (caso_errori_assenti, {"errori_assenti": True}),
     "sigtstp_prima_del_modo": (caso_sigtstp_prima_del_modo,
                                {"serve": ["strace"], "ignorati": (signal.SIGTTOU,), "strace_dinamico": True,
                                 "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"],
