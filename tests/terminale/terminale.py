@@ -337,6 +337,9 @@ def tasto_alla_pausa(s, stato=0):
     finisce_bene(s, stato)
     dopo_la_pausa = s.schermo[s.schermo.rfind(PAUSA) + len(PAUSA):]
     verifica(b"q" not in dopo_la_pausa, "the key of the pause was echoed: %r" % dopo_la_pausa)
+    # Once the whole line has shown, the key ends it: the shell's prompt
+    # comes on a line of its own.
+    verifica(PAUSA not in s.schermo or dopo_la_pausa == b"\r\n", "the pause's line was not ended: %r" % dopo_la_pausa)
 
 
 def caso_sessione(s):
