@@ -432,6 +432,23 @@ def fermo(pid):
         return False
 
 
+# The number of read(2), which /proc/PID/syscall gives first while a
+# process waits in a call.
+NUMERO_DI_READ = {"x86_64": 0, "aarch64": 63, "armv7l": 3, "s390x": 3}
+
+
+def in_lettura(pid):
+    """Waiting in read(2); true where the number is not known here."""
+    numero = NUMERO_DI_READ.get(os.uname().machine)
+    if numero is None:
+        return True
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            return f.read().split()[0] == str(numero)
+    except (FileNotFoundError, IndexError):
+        return False
+
+
 def il_programma(s):
     """The program's pid: under strace, the tracer's only child."""
     if not s.traccia:
@@ -712,22 +729,41 @@ def caso_sospensione_orfana(s):
     tasto_alla_pausa(s)
 
 
-def caso_in_sottofondo_poi_fg(s):
-    # The job is put in the background before the lookup's answer: at the
-    # pause it stops before it touches the terminal, as a read of the
-    # terminal would stop it; brought back by fg, it pauses as usual.
+def in_sottofondo_prima_del_cercato(s):
+    """The example session, the job put in the background before the
+    lookup's answer, then the answer."""
     for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*")]:
         s.aspetta(prompt)
         s.scrivi(risposta + b"\r")
     s.aspetta(C)
+    # bg once the program waits in its read: a read begun in the background
+    # would stop the job (or fail, with SIGTTIN ignored) before the pause.
+    s.aspetta_che(lambda: in_lettura(s.pid), "the program did not wait for the name to look up")
     s.comanda(b"bg")
     s.scrivi(b"pane\r")
+
+
+def caso_in_sottofondo_poi_fg(s):
+    # The job is put in the background before the lookup's answer: at the
+    # pause it stops before it touches the terminal, as a read of the
+    # terminal would stop it; brought back by fg, it pauses as usual.
+    in_sottofondo_prima_del_cercato(s)
     s.aspetta_che(lambda: s.fermato, "the job in the background did not stop")
     s.terminale_come_prima()
     verifica(PAUSA not in s.schermo, "the pause line showed in the background")
     s.comanda(b"fg")
     s.aspetta(PAUSA, "the pause line after fg")
     tasto_alla_pausa(s)
+
+
+def caso_sigttin_ignorato_in_sottofondo(s):
+    # With SIGTTIN ignored the job that reaches the pause in the background
+    # cannot stop there, and the terminal is not its to set: it ends at
+    # once, without the pause, with status 0.
+    in_sottofondo_prima_del_cercato(s)
+    s.aspetta(R + b"2\r\n\r\n")
+    finisce_bene(s)
+    verifica(PAUSA not in s.schermo, "the pause line showed in the background")
 
 
 def caso_tcsetattr_interrotto(s):
@@ -973,6 +1009,7 @@ CASI = {
     # SIGTTOU ignored, as some shells' children have it: the system would
     # let a job in the background change the terminal; the pause does not.
     "sigttou_ignorato_in_sottofondo": (caso_in_sottofondo_poi_fg, {"ignorati": (signal.SIGTTOU,)}),
+    "sigttin_ignorato_in_sottofondo": (caso_sigttin_ignorato_in_sottofondo, {"ignorati": (signal.SIGTTIN,)}),
     "sigtstp_subito_dopo_la_ripresa": (caso_sigtstp_subito_dopo_la_ripresa,
                                        {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"],
                                         "al_ioctl": (dopo_la_ripresa, ferma_e_riprendi), "strace_dinamico": True}),
