@@ -81,6 +81,11 @@ TEST(testo, taglio_utf8_tra_lettere_intere) {
         {"a\xf0\x9f\x98\x80", 4, 1},
         {"a\xf0\x9f", 3, 1},
         {"a\xf0\x9f\x98\x80", 5, 5},
+        // Inside a letter that more text follows: the byte after the letter
+        // is not one of its own.
+        {"ab\xc3\xa8z", 3, 2},
+        {"a\xe2\x82\xac!", 3, 1},
+        {"a\xf0\x9f\x98\x80z", 3, 1},
         {"a\xe8\xe9", 2, 2},         // code page bytes, not UTF-8
         {"a\xe8", 2, 1},             // but at the very end it may begin a letter
         {"\x80\x80\x80\x80", 2, 2},  // continuation bytes alone
