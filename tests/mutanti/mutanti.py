@@ -15,7 +15,9 @@ For each mutant the line is changed in place, the build in build/mutanti
 (the release preset's settings) is brought up to date incrementally, and
 the test suite runs, stopping at the first failure: first the labels whose
 tests cover the mutated file (PRIMA), where most mutants die in seconds,
-then the rest, the terminal cases included. A mutant that does not compile is not counted. The file is
+then the rest, the terminal cases included, and last what the CI's stages
+check of that file beyond the suite (dopo_la_suite: the pause's sweeps, the
+unit tests under memcheck). A mutant that does not compile is not counted. The file is
 put back after every mutant, and on any way out.
 
 A survivor that cannot change what a user sees is listed, with one line on
@@ -61,6 +63,23 @@ PRIMA = {
     "main.cpp": ["e2e", "guasti"],
 }
 PRIMA_DI_SOLITO = ["unit", "corpus"]
+# What the CI's stages check beyond the suite, run last for the mutants of
+# the files they cover that the suite lets through: the pause's sweeps (the
+# pausa stage), and the unit tests under memcheck (the valgrind stage), which
+# see the strtod conversion read a byte never written.
+TERMINALE = os.path.join(RADICE, "tests", "terminale", "terminale.py")
+MEMCHECK = ["valgrind", "-q", "--error-exitcode=99", os.path.join(COSTRUZIONE, "tests", "spesa_test"), "--gtest_brief=1"]
+
+
+def dopo_la_suite(nome):
+    """The commands of the CI's stages that cover src/nome beyond the suite."""
+    if nome == "piattaforma/pausa_posix.cpp":
+        spazzate = subprocess.run([sys.executable, TERMINALE, "--spazzate"], stdout=subprocess.PIPE, text=True,
+                                  check=True).stdout.split()
+        return [[sys.executable, TERMINALE, os.path.join(COSTRUZIONE, "src", "spesa"), caso] for caso in spazzate]
+    if nome == "decimale.cpp":
+        return [MEMCHECK]
+    return []
 COSTANTE = re.compile(r"(?<![\w.'])(\d+)(?![\w.'])")
 NEGAZIONE = re.compile(r"\(!(?!=)")
 # Lines that hold a statement worth removing: an expression ending in ;
@@ -204,9 +223,13 @@ def prova(mutante):
             if esegui(["ctest", "--test-dir", COSTRUZIONE, "-L", "^%s$" % etichetta, "--stop-on-failure", "-j2",
                        "--timeout", "30"], 1200) != 0:
                 return "KILLED"
-        esito = esegui(["ctest", "--test-dir", COSTRUZIONE, "-LE", "^(%s)$" % "|".join(prima), "--stop-on-failure",
-                        "-j2", "--timeout", "30"], 1200)
-        return "SURVIVED" if esito == 0 else "KILLED"
+        if esegui(["ctest", "--test-dir", COSTRUZIONE, "-LE", "^(%s)$" % "|".join(prima), "--stop-on-failure",
+                   "-j2", "--timeout", "30"], 1200) != 0:
+            return "KILLED"
+        for comando in dopo_la_suite(nome):
+            if esegui(comando, 1200) != 0:
+                return "KILLED"
+        return "SURVIVED"
     finally:
         righe[i] = originale
         with open(percorso, "w") as f:
