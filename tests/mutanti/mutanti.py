@@ -80,6 +80,8 @@ def dopo_la_suite(nome):
     if nome == "decimale.cpp":
         return [MEMCHECK]
     return []
+
+
 COSTANTE = re.compile(r"(?<![\w.'])(\d+)(?![\w.'])")
 NEGAZIONE = re.compile(r"\(!(?!=)")
 # Lines that hold a statement worth removing: an expression ending in ;
