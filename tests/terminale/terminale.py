@@ -732,15 +732,16 @@ def caso_sospensione_orfana(s):
 def in_sottofondo_prima_del_cercato(s):
     """The example session, the job put in the background before the
     lookup's answer, then the answer."""
-    for prompt, risposta in [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*")]:
+    *prima, (domanda, cercato) = ESEMPIO
+    for prompt, risposta in prima:
         s.aspetta(prompt)
         s.scrivi(risposta + b"\r")
-    s.aspetta(C)
+    s.aspetta(domanda)
     # bg once the program waits in its read: a read begun in the background
     # would stop the job (or fail, with SIGTTIN ignored) before the pause.
-    s.aspetta_che(lambda: in_lettura(s.pid), "the program did not wait for the name to look up")
+    s.aspetta_che(lambda: in_lettura(il_programma(s)), "the program did not wait for the name to look up")
     s.comanda(b"bg")
-    s.scrivi(b"pane\r")
+    s.scrivi(cercato + b"\r")
 
 
 def caso_in_sottofondo_poi_fg(s):
@@ -777,18 +778,10 @@ def caso_tcsetattr_interrotto(s):
     verifica(interrotti, "strace injected nothing: %r" % righe[-6:])
 
 
-def caso_errori_assenti(s):
-    # No standard error at all (2>&-): no line to show, and the pause still
-    # waits for its key and ends the run with 0.
-    fino_alla_pausa_senza_riga(s)
-    verifica(s.resta_in_attesa(0.5) == b"", "something showed during the pause")
-    s.scrivi(b"q")
-    finisce_bene(s)
-
-
-def caso_errori_su_tubo_chiuso(s):
-    # Standard error is a pipe whose reader has gone: the pause's line cannot
-    # show, and the pause still waits for its key and ends the run with 0.
+def caso_errori_senza_riga(s):
+    # Standard error a pipe whose reader has gone, or no standard error at
+    # all (2>&-): the pause's line cannot show, and the pause still waits
+    # for its key and ends the run with 0.
     fino_alla_pausa_senza_riga(s)
     verifica(s.resta_in_attesa(0.5) == b"", "something showed during the pause")
     s.scrivi(b"q")
@@ -1025,8 +1018,8 @@ CASI = {
     "sigstop_alla_pausa": (caso_sigstop_alla_pausa, {}),
     "tcsetattr_interrotto": (caso_tcsetattr_interrotto, {"serve": ["strace"], "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"],
                                                         "al_ioctl": (al_modo, fino_alla_pausa)}),
-    "errori_su_tubo_chiuso": (caso_errori_su_tubo_chiuso, {"errori_chiusi": True}),
-    "errori_assenti": (caso_errori_assenti, {"errori_assenti": True}),
+    "errori_su_tubo_chiuso": (caso_errori_senza_riga, {"errori_chiusi": True}),
+    "errori_assenti": (caso_errori_senza_riga, {"errori_assenti": True}),
     "sigtstp_prima_del_modo": (caso_sigtstp_prima_del_modo,
                                {"serve": ["strace"], "ignorati": (signal.SIGTTOU,), "strace_dinamico": True,
                                 "strace": ["-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"],
