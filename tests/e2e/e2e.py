@@ -296,14 +296,25 @@ def dal_dialogo(caso):
     return esegui
 
 
-CASI = {c["nome"]: (dal_dialogo(c), {}) for c in casi.leggi_dialoghi()}
+def tabella_illeggibile(errore):
+    """A table that cannot be read is one failing case, which names its
+    line, and not a failure to list the cases: the build of the program
+    never depends on the tests' data."""
+    def esegui(_programma, _cartella):
+        raise Fallito("tests/dialoghi.txt cannot be read: %s" % errore)
+    return esegui
+
+
+try:
+    CASI = {c["nome"]: (dal_dialogo(c), casi.Opzioni()) for c in casi.leggi_dialoghi()}
+except ValueError as _errore:
+    CASI = {"dialoghi_txt": (tabella_illeggibile(_errore), casi.Opzioni())}
+SERVE = {"memoria_esaurita": ("ulimit",), "nome_oltre_32_bit": ("32_bit",)}
 for _nome, _funzione in sorted(globals().items()):
     if _nome.startswith("generato_"):
         if _nome[9:] in CASI:
             raise ValueError("%s is a row of tests/dialoghi.txt too" % _nome[9:])
-        CASI[_nome[9:]] = (_funzione, {})
-CASI["memoria_esaurita"][1]["serve"] = ["ulimit"]
-CASI["nome_oltre_32_bit"][1]["serve"] = ["32_bit"]
+        CASI[_nome[9:]] = (_funzione, casi.Opzioni(serve=SERVE.get(_nome[9:], ())))
 
 
 def esegui(funzione, _opzioni, programma, cartella):

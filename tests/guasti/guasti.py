@@ -188,7 +188,7 @@ def caso_uscita_non_bloccante(programma, cartella):
     verifica(bytes(ricevuto) == atteso, "%d of %d bytes arrived" % (len(ricevuto), len(atteso)))
 
 
-STRACE = {"serve": ["strace"]}
+STRACE = casi.Opzioni(serve=("strace",))
 CASI = {
     "read_eintr": (caso_iniettato("read", "EINTR"), STRACE),
     "read_eagain": (caso_iniettato("read", "EAGAIN"), STRACE),
@@ -198,8 +198,8 @@ CASI = {
     "write_eio": (caso_iniettato("write", "EIO"), STRACE),
     "attesa_eintr": (caso_attesa_interrotta, STRACE),
     "close_eio": (caso_chiusura_fallita, STRACE),
-    "ingresso_non_bloccante": (caso_ingresso_non_bloccante, {}),
-    "uscita_non_bloccante": (caso_uscita_non_bloccante, {}),
+    "ingresso_non_bloccante": (caso_ingresso_non_bloccante, casi.Opzioni()),
+    "uscita_non_bloccante": (caso_uscita_non_bloccante, casi.Opzioni()),
 }
 
 

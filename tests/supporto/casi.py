@@ -6,14 +6,16 @@ It also reads tests/dialoghi.txt, the table of dialogue cases (leggi_dialoghi),
 as tests/supporto/dialoghi.hpp reads it for the unit tests: the same fields,
 each once in every case, and an error that names the line otherwise.
 
-A driver has one table CASI of NAME: (FUNCTION, OPTIONS). OPTIONS may say
-what the case needs, in "serve": "strace" (installed, and a statically
-linked build, where strace counts only the program's own calls, unless the
-case finds its call by what it does: "strace_dinamico"), "ulimit" (a memory
-limit that the build can run under), or "precarica:NAME" (a library that
-the build makes to preload). A case that cannot have what it needs is
-reported skipped, with the reason, by exit status 77.
+A driver has one table CASI of NAME: (FUNCTION, OPTIONS), OPTIONS an
+Opzioni (or a record that extends it) whose "serve" says what the case
+needs: "strace" (installed, and a statically linked build, where strace
+counts only the program's own calls, unless the case finds its call by what
+it does: strace_dinamico), "ulimit" (a memory limit that the build can run
+under), "32_bit", or "precarica:NAME" (a library that the build makes to
+preload). A case that cannot have what it needs is reported skipped, with
+the reason, by exit status 77.
 """
+import dataclasses
 import os
 import re
 import shutil
@@ -39,6 +41,13 @@ ESEMPIO = [(P, b"latte"), (Z, b"1.5"), (P, b"pane"), (Z, b"2"), (P, b"*"), (C, b
 ESEMPIO_USCITA = P + Z + P + Z + P + T + b"3.5\n\n" + C + R + b"2\n\n"
 
 
+@dataclasses.dataclass(frozen=True)
+class Opzioni:
+    """What a case needs of the build and the machine."""
+    serve: tuple = ()
+    strace_dinamico: bool = False  # the case finds its call by what it does, on any build
+
+
 class Fallito(Exception):
     pass
 
@@ -53,7 +62,7 @@ def manca(requisito, opzioni):
     if requisito == "strace":
         if not shutil.which("strace"):
             return "strace is not installed"
-        if os.environ.get("SPESA_SENZA_STRACE") and not opzioni.get("strace_dinamico"):
+        if os.environ.get("SPESA_SENZA_STRACE") and not opzioni.strace_dinamico:
             # The count of calls would include the loader's and the
             # sanitizers' own.
             return "SPESA_SENZA_STRACE is set: this build is not statically linked"
@@ -169,7 +178,7 @@ def principale(casi, esegui, altri=None):
         print("usage: %s PROGRAM CASE, or --elenco; cases: %s" % (nome_driver, " ".join(tutti)), file=sys.stderr)
         return 2
     funzione, opzioni = tutti[sys.argv[2]]
-    for requisito in opzioni.get("serve", ()):
+    for requisito in opzioni.serve:
         motivo = manca(requisito, opzioni)
         if motivo:
             print("skipped: %s" % motivo)
