@@ -100,8 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
             const std::size_t fine = e.find('\n');
             if (fine == std::string_view::npos || fine > 300) sbagliato("the hint is not one short line", e);
             const std::string_view riga = e.substr(0, fine);
-            if (riga.find(", e ,") == std::string_view::npos || riga.find(" sara' il nome") == std::string_view::npos)
-                sbagliato("the hint lacks a part", riga);
+            // The word that the comma begins follows virgola_seguito.
+            if (riga.find(spesa::prova::virgola_seguito + ",") == std::string_view::npos ||
+                riga.find(spesa::prova::virgola_nome) == std::string_view::npos)
+                sbagliato("the hint lacks virgola_seguito or virgola_nome (tests/supporto/testi.hpp)", riga);
             e.remove_prefix(fine + 1);
         } else if (!togli(e, spesa::prova::avviso_prezzo) && !togli(e, spesa::prova::avviso_lista_piena)) {
             sbagliato("unexpected notice", e);

@@ -65,7 +65,9 @@ std::optional<prezzo_letto> ingresso::leggi_prezzo() noexcept {
     do {
         const char* da = inizio_;
         inizio_ = scansione.avanza(inizio_, fine_);
-        // As much of the price as a notice may quote, and one byte more.
+        // The first prezzo_tenuto bytes of the price: more than a notice may
+        // quote (messaggi::citabili), so that the notice can tell a price that
+        // its quote holds whole from one that it must cut.
         const auto pezzo = std::min(static_cast<std::size_t>(inizio_ - da), prezzo_scritto_.size() - lunghezza_prezzo_);
         std::copy_n(da, pezzo, prezzo_scritto_.data() + lunghezza_prezzo_);
         lunghezza_prezzo_ += pezzo;

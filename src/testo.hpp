@@ -5,11 +5,8 @@
 // at a time with the processor's vectors where it has them (SSE2 on x86-64,
 // NEON on arm64: testo_sse2.cpp, testo_neon.cpp, in the shape of
 // testo_vettori.hpp), and eight at a time with plain 64-bit arithmetic
-// elsewhere (testo.cpp). Both measured in one run by `bench_numero
-// --benchmark_filter=salta_spazi --benchmark_repetitions=5` (1 MiB of
-// " \t \n") on 2026-12-16, on a shared two-core Intel Xeon at 2.0 GHz busy
-// with another build: medians of 6.2 GiB/s with SSE2 and 1.6 GiB/s eight
-// bytes at a time, 3.8 times apart. Worth measuring again when they change.
+// elsewhere (testo.cpp). What each way costs, measured side by side, is in
+// bench/README.md ("The scans"); worth measuring again when they change.
 #pragma once
 
 #include <cstddef>

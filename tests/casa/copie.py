@@ -12,9 +12,15 @@ texts named beside it, each text the manuals set in bold is one of the
 program's, and the example session of the manuals and the README is the
 program's own, line by line. In the manuals, groff's escapes are read as
 the characters they stand for.
+
+No copy can hide from it: every file of the tree (git's list, or every file
+under ROOT outside build/ when there is no repository) is read for the
+words of every text, any three of them in a row, and a file that holds
+them and is not named below fails the check, with the line.
 """
 import os
 import re
+import subprocess
 import sys
 
 RADICE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -38,6 +44,12 @@ ESEMPIO = [("chiedi_prodotto", "latte"), ("chiedi_prezzo", "1.5"), ("chiedi_prod
            ("pausa", "")]
 # Where: the file, and the line just before the example's first.
 ESEMPI = {"README.md": "", "doc/spesa.1.in": ".nf", "doc/it/spesa.1.in": ".nf"}
+# Files that hold words of the texts and are no copy to check: the texts
+# themselves, and what only quotes them from a copy or names them.
+NON_COPIE = {
+    "src/messaggi.hpp": "the texts themselves",
+    "tests/casa/copie.py": "this check",
+}
 # groff's escapes that the manuals use in the texts.
 GROFF = {r"\(aq": "'", r"\(`e": "è", r"\('e": "é", r"\-": "-", r"\e": "\\", r"\&": "", r"\ ": " "}
 
@@ -63,9 +75,51 @@ def senza_escape_groff(testo):
     return testo
 
 
+def file_dell_albero():
+    """The tree's files, relative to RADICE: git's list where there is one."""
+    try:
+        elenco = subprocess.run(["git", "-C", RADICE, "ls-files", "-z"], capture_output=True, check=True).stdout
+        return [f for f in elenco.decode().split("\0") if f]
+    except (OSError, subprocess.CalledProcessError):
+        trovati = []
+        for cartella, sotto, nomi in os.walk(RADICE):
+            sotto[:] = [d for d in sotto if d not in ("build", "dist", ".git", "__pycache__")]
+            trovati += [os.path.relpath(os.path.join(cartella, n), RADICE) for n in nomi]
+        return sorted(trovati)
+
+
+def tre_parole(testo):
+    """Every run of three words in a row of testo, its blanks as they are."""
+    parole = list(re.finditer(r"\S+", testo))
+    return {testo[parole[i].start():parole[i + 2].end()] for i in range(len(parole) - 2)}
+
+
+def copie_nascoste(testi):
+    """Each file, not named in COPIE, ESEMPI or NON_COPIE, that holds three
+    words in a row of a text: a copy that nothing would check."""
+    noti = set(COPIE) | set(ESEMPI) | set(NON_COPIE)
+    frammenti = {f: nome for nome, t in testi.items() if nome != "virgola" for f in tre_parole(t)}
+    errori = []
+    for percorso in file_dell_albero():
+        if percorso in noti:
+            continue
+        try:
+            with open(os.path.join(RADICE, percorso), encoding="utf-8") as f:
+                righe = f.read().split("\n")
+        except (UnicodeDecodeError, IsADirectoryError, FileNotFoundError):
+            continue  # not text
+        for numero, riga in enumerate(righe, 1):
+            for frammento, nome in frammenti.items():
+                if frammento in riga:
+                    errori.append("%s:%d: holds %r of the text %s, and is no copy that this check reads: take the "
+                                  "text from tests/supporto/testi.hpp or casi.py" % (percorso, numero, frammento, nome))
+                    break
+    return errori
+
+
 def differenze():
     testi = testi_del_programma()
-    errori = []
+    errori = copie_nascoste(testi)
     for nome in set(sum(COPIE.values(), [])) - set(testi):
         errori.append("src/messaggi.hpp: no text named %s, which the copies name" % nome)
     # The full-list notice names the list's capacity.
@@ -82,7 +136,15 @@ def differenze():
                 if m and m.group(1) not in testi.values():
                     errori.append("%s:%d: %r is no text of the program" % (percorso, numero, m.group(1)))
         for nome in nomi:
-            if nome in testi and testi[nome] not in contenuto:
+            if nome not in testi:
+                continue
+            if percorso.endswith((".hpp", ".py")):
+                # A string literal of its own, so that a text made shorter
+                # or longer is not found inside the old one.
+                trovato = re.search('"%s["\\\\]' % re.escape(testi[nome]), contenuto)
+            else:
+                trovato = testi[nome] in contenuto
+            if not trovato:
                 errori.append("%s: lacks the text %s, %r" % (percorso, nome, testi[nome]))
     atteso = [testi[r[0]] + r[1] if r else "" for r in ESEMPIO]
     for percorso, prima in ESEMPI.items():

@@ -23,10 +23,13 @@ inline std::string R(std::string_view prezzo) { return etichetta_prezzo + std::s
 inline const std::string avviso_prezzo = "Prezzo non valido: scrivi un numero, come 1.5\n";
 // The hint after a price typed with a comma: the price read, the word that
 // the comma begins, and the price as it should be typed, when there is one.
+inline const std::string virgola_letto = "Nota: la virgola non separa i decimali: il prezzo letto e' ";
+inline const std::string virgola_seguito = ", e ";
+inline const std::string virgola_nome = " sara' il nome del prodotto seguente; per i decimali usa il punto";
+inline const std::string virgola_esempio = ": ";
 inline std::string avviso_virgola(std::string_view letto, std::string_view seguito, std::string_view esempio) {
-    return "Nota: la virgola non separa i decimali: il prezzo letto e' " + std::string(letto) + ", e " +
-           std::string(seguito) + " sara' il nome del prodotto seguente; per i decimali usa il punto" +
-           (esempio.empty() ? "" : ": " + std::string(esempio)) + "\n";
+    return virgola_letto + std::string(letto) + virgola_seguito + std::string(seguito) + virgola_nome +
+           (esempio.empty() ? "" : virgola_esempio + std::string(esempio)) + "\n";
 }
 inline const std::string avviso_lista_piena =
     "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n";

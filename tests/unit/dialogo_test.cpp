@@ -76,23 +76,55 @@ std::string dieci_prodotti() {
     return s;
 }
 
+// How a run hands its input over, in words for a failure's message.
+std::string in_parole(std::size_t pezzo) {
+    if (pezzo == SIZE_MAX) {
+        return "all at once";
+    }
+    return pezzo == 1 ? "one byte at a time" : "pieces of " + std::to_string(pezzo);
+}
+
+// The table's cases; a table that cannot be read gives none, and the test
+// below fails with the reader's message, which names the line. The
+// program's build and the other tests do not depend on it.
+struct tabella_letta {
+    std::vector<prova::caso_dialogo> casi;
+    std::string errore;
+};
+
+const tabella_letta& la_tabella() {
+    static const tabella_letta letta = [] {
+        try {
+            return tabella_letta{prova::casi_dialogo(), ""};
+        } catch (const std::invalid_argument& e) {
+            return tabella_letta{{}, e.what()};
+        }
+    }();
+    return letta;
+}
+
+TEST(dialoghi_txt, si_legge) {
+    EXPECT_EQ(la_tabella().errore, "");
+}
+
 // Every case of tests/dialoghi.txt, each a test of its own, which the
-// end-to-end driver runs on the built program too.
+// end-to-end driver runs on the built program too. The tests take the
+// case's name from its value (ctest: tabella/dialoghi.in_qualunque_pezzatura/NAME).
 class dialoghi : public ::testing::TestWithParam<prova::caso_dialogo> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(dialoghi);
 
 TEST_P(dialoghi, in_qualunque_pezzatura) {
     const prova::caso_dialogo& c = GetParam();
     for (const std::size_t pezzo : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
         const corsa r = esegui(c.ingresso, pezzo);
-        EXPECT_EQ(r.out, c.uscita) << "pieces of " << pezzo;
-        EXPECT_EQ(righe(r.err), c.avvisi) << r.err;
-        EXPECT_FALSE(r.errore_lettura);
-        EXPECT_FALSE(r.errore_scrittura);
+        EXPECT_EQ(r.out, c.uscita) << "case " << c.nome << ", input handed over " << in_parole(pezzo);
+        EXPECT_EQ(righe(r.err), c.avvisi) << "case " << c.nome << ", " << in_parole(pezzo) << ": " << r.err;
+        EXPECT_FALSE(r.errore_lettura) << c.nome;
+        EXPECT_FALSE(r.errore_scrittura) << c.nome;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(tabella, dialoghi, ::testing::ValuesIn(prova::casi_dialogo()),
-                         [](const ::testing::TestParamInfo<prova::caso_dialogo>& caso) { return caso.param.nome; });
+INSTANTIATE_TEST_SUITE_P(tabella, dialoghi, ::testing::ValuesIn(la_tabella().casi));
 
 // The table's reader takes each field once in every case, and names the
 // line of anything else, as the drivers' reader does.
