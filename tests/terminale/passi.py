@@ -84,4 +84,11 @@ def ferma_e_riprendi(s, dopo_lo_stop=None, ripresa=True):
     if ripresa:
         s.aspetta_che(lambda: not fermo(pid), "SIGCONT did not resume the program")
         s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again")
+        di_nuovo_la_riga(s)
     return pid
+
+
+def di_nuovo_la_riga(s):
+    """After a stop, under whatever the shell showed, the pause's line once
+    more: the user must see that a key is wanted."""
+    s.aspetta(PAUSA, "the pause line again after the resume", terminale=True)

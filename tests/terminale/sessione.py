@@ -37,8 +37,11 @@ class Avvio:
     """How the program is started."""
     uscita: Optional[str] = None  # standard output to this file, else the terminal
     # Standard error: "terminale"; "tubo_chiuso", a pipe whose reader has
-    # gone; "tubo_pieno", a full pipe whose reader is still there; "assente".
+    # gone; "tubo_pieno", a full pipe whose reader is still there; "assente";
+    # "file_al_limite", the file file_errori with the size limit at 0, as
+    # after ulimit -f 0.
     errori: str = "terminale"
+    file_errori: Optional[str] = None
     limite_memoria: Optional[int] = None  # RLIMIT_AS, in bytes
     ignorati: tuple = ()  # signals ignored, as nohup leaves SIGHUP
     non_bloccante: bool = False  # O_NONBLOCK on the terminal's open file
@@ -180,6 +183,9 @@ class Sessione:
             os.dup2(scrittore, 2)
         elif avvio.errori == "assente":
             os.close(2)
+        elif avvio.errori == "file_al_limite":
+            os.dup2(os.open(avvio.file_errori, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600), 2)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
         else:
             os.dup2(self.slave, 2)
         if avvio.non_bloccante:

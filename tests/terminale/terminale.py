@@ -27,11 +27,11 @@ from typing import Optional
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "supporto"))
 import casi  # noqa: E402
 from casi import C, ESEMPIO, NOTIZIA_MEMORIA, NOTIZIA_SCRITTURA, PAUSA, N, P, R, T, Z, verifica  # noqa: E402
-from passi import (UN_MOMENTO, aspetta_lo_stop, ferma_e_riprendi, finisce_bene, fino_al_cercato,  # noqa: E402
+from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_riprendi, finisce_bene, fino_al_cercato,  # noqa: E402
                    fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
 from sessione import QUIETE, Avvio, Sessione, fermo, in_lettura  # noqa: E402
 from traccia import (al_modo, al_ripristino, caso_spazzata, conta_fino_a, dopo_la_ripresa,  # noqa: E402
-                     prima_del_modo, sotto_strace)
+                     prima_del_modo, prima_della_tenuta, sotto_strace)
 
 TRA_I_BYTE = 0.02  # between the bytes of one key sent apart, well within the pause's 50 ms
 
@@ -119,6 +119,7 @@ def caso_sigtstp_subito_dopo_la_ripresa(s):
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again")
     # strace's own signal comes from the kernel, the case's kill from a user.
     verifica(any(r.startswith("--- SIGTSTP") and "SI_KERNEL" in r for r in sotto_strace(s)), "strace raised no SIGTSTP")
+    di_nuovo_la_riga(s)
     tasto_alla_pausa(s)
 
 
@@ -196,6 +197,7 @@ def caso_sigstop_alla_pausa(s):
     termios.tcsetattr(s.slave, termios.TCSANOW, s.prima)  # as the shell does
     os.kill(s.pid, signal.SIGCONT)
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again after SIGSTOP")
+    di_nuovo_la_riga(s)
     tasto_alla_pausa(s)
 
 
@@ -298,6 +300,7 @@ def caso_sospensione(numero):
         os.kill(s.pid, signal.SIGCONT)
         s.aspetta_che(lambda: s.ripreso, "SIGCONT did not resume the program")
         s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again")
+        di_nuovo_la_riga(s)
         tasto_alla_pausa(s)
     return caso
 
@@ -454,7 +457,99 @@ def caso_sigtstp_prima_del_modo(s):
     s.comanda(b"fg")
     os.kill(programma, signal.SIGCONT)  # as fg does
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode after fg")
+    di_nuovo_la_riga(s)
     tasto_alla_pausa(s)
+
+
+def caso_impostazioni_cambiate_prima_della_tenuta(s):
+    # strace raises SIGTSTP as the pause reads the settings, before it holds
+    # its signals: the job stops there, by the signal's own action. The user
+    # turns flow control off and sets another erase key (stty -ixon erase
+    # ^H), then fg: the pause's mode is made of those settings, and they are
+    # the ones put back at the end.
+    fino_al_cercato(s)
+    pid = s.programma()
+    aspetta_lo_stop(s, pid, "the SIGTSTP raised at the pause's first read did not stop the program")
+    nuove = termios.tcgetattr(s.slave)
+    nuove[0] &= ~termios.IXON
+    nuove[6][termios.VERASE] = b"\x08"
+    termios.tcsetattr(s.slave, termios.TCSANOW, nuove)
+    s.prima = termios.tcgetattr(s.slave)
+    os.kill(pid, signal.SIGCONT)  # as fg does
+    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode after fg")
+    verifica(s.impostazioni()[6][termios.VERASE] == b"\x08", "the pause's mode is made of the settings from before "
+             "the stop")
+    s.aspetta(PAUSA, "the pause line", terminale=True)
+    tasto_alla_pausa(s)
+
+
+def caso_errori_su_file_al_limite(s):
+    # Standard error a file at its size limit (ulimit -f 0, 2>>file): the
+    # pause's line cannot be written, and the SIGXFSZ of that write is the
+    # write's failure. The pause waits for its key and the run ends with 0.
+    fino_alla_pausa_senza_riga(s)
+    verifica(s.resta_in_attesa(QUIETE) == b"", "something showed during the pause")
+    s.scrivi(b"q")
+    finisce_bene(s)
+
+
+def caso_sigtstp_e_sigcont_di_seguito(s):
+    # kill -TSTP and at once kill -CONT, two hundred times at the pause, a
+    # few microseconds more apart each time: a CONT that comes after the
+    # stop undoes it, wherever the pause is when it comes, and the job never
+    # stays stopped.
+    fino_alla_pausa(s)
+    pid = s.programma()
+    s.resta_in_attesa(UN_MOMENTO)
+    for volta in range(200):
+        os.kill(pid, signal.SIGTSTP)
+        dopo = time.perf_counter() + (volta % 50) * 2e-6
+        while time.perf_counter() < dopo:
+            pass
+        os.kill(pid, signal.SIGCONT)
+        time.sleep(0.01)
+        if fermo(pid):
+            time.sleep(UN_MOMENTO)
+            verifica(not fermo(pid), "the job stayed stopped after SIGTSTP and SIGCONT (pair %d)" % volta)
+    s.aspetta_che(s.in_modo_pausa, "the pause is not in its mode")
+    s.resta_in_attesa(UN_MOMENTO)  # the line, shown again after each CONT
+    tasto_alla_pausa(s)
+
+
+def caso_sigstop_prima_del_modo(s):
+    # strace raises SIGSTOP, which no handler sees, as the pause drops what
+    # was typed ahead, just before it sets its mode; bg continues the job in
+    # the background. There the terminal is the shell's: the kernel refuses
+    # the mode, the job stops by SIGTTIN without touching it, and fg brings
+    # the pause back.
+    fino_al_cercato(s)
+    pid = s.programma()
+    s.aspetta_che(lambda: fermo(pid) and any("stopped by SIGSTOP" in r for r in sotto_strace(s)),
+                  "the SIGSTOP raised before the mode did not stop the program")
+    s.terminale_come_prima()
+    s.comanda(b"bg")
+    os.kill(pid, signal.SIGCONT)  # as bg does
+    s.aspetta_che(lambda: any("stopped by SIGTTIN" in r for r in sotto_strace(s)) or not s.impostazioni() == s.prima,
+                  "the job in the background did not stop at the pause")
+    aspetta_lo_stop(s, pid, "the job in the background did not stay stopped with the user's settings")
+    s.comanda(b"fg")
+    os.kill(pid, signal.SIGCONT)  # as fg does
+    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode after fg")
+    di_nuovo_la_riga(s)
+    tasto_alla_pausa(s)
+
+
+def caso_incolla_alla_pausa(s):
+    # A line pasted at the pause, longer than one read of the key: its first
+    # byte ends the pause, and none of the rest reaches the shell, which
+    # would run it.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(UN_MOMENTO)
+    s.scrivi(b"echo hi; " * 20 + b"\r")
+    finisce_bene(s)
+    time.sleep(0.1)
+    resto = s.per_la_shell()
+    verifica(resto == b"", "%r of the paste was left for the shell" % resto[:40])
 
 
 def caso_sigpipe_da_fuori_con_errori_pieni(s):
@@ -496,6 +591,7 @@ def caso_impostazioni_cambiate_dopo_sigstop(s):
     s.prima = termios.tcgetattr(s.slave)
     os.kill(s.pid, signal.SIGCONT)
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again after SIGSTOP")
+    di_nuovo_la_riga(s)
     tasto_alla_pausa(s)
 
 
@@ -651,6 +747,18 @@ CASI = {
                          Caso(serve=("ulimit",), avvio=Avvio(limite_memoria=32 << 20, non_canonico=True))),
     "scrittura_fallita": (caso_scrittura_fallita, Caso(avvio=Avvio(uscita="/dev/full"))),
     "ctrl_c_nel_dialogo": (caso_ctrl_c, Caso()),
+    "impostazioni_cambiate_prima_della_tenuta": (
+        caso_impostazioni_cambiate_prima_della_tenuta,
+        Caso(serve=STRACE, strace_dinamico=True,
+             strace=("-e", "trace=ioctl,rt_sigprocmask", "-e", "inject=ioctl:signal=SIGTSTP"),
+             al_ioctl=(prima_della_tenuta, fino_alla_pausa))),
+    "errori_su_file_al_limite": (caso_errori_su_file_al_limite, Caso(avvio=Avvio(errori="file_al_limite"))),
+    "sigtstp_e_sigcont_di_seguito": (caso_sigtstp_e_sigcont_di_seguito, Caso()),
+    "sigstop_prima_del_modo": (caso_sigstop_prima_del_modo,
+                               Caso(serve=STRACE, strace_dinamico=True,
+                                    strace=("-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGSTOP"),
+                                    al_ioctl=(prima_del_modo, fino_alla_pausa))),
+    "incolla_alla_pausa": (caso_incolla_alla_pausa, Caso()),
 }
 
 # Run by hand or by CI on spesa.exe, with SPESA_ESEGUI=wine. Wine's console
@@ -686,6 +794,8 @@ def esegui(funzione, caso, percorso, cartella):
     avvio = caso.avvio
     if caso.uscita_su_file:
         avvio = dataclasses.replace(avvio, uscita=os.path.join(cartella, "out"))
+    if avvio.errori == "file_al_limite":
+        avvio = dataclasses.replace(avvio, file_errori=os.path.join(cartella, "err"))
     if caso.chcp:
         argv = ["wine", "cmd", "/c", "chcp %d >NUL & Z:%s" % (caso.chcp, os.path.abspath(percorso).replace("/", "\\"))]
         avvio = dataclasses.replace(avvio, ambiente=avvio.ambiente + (("WINEDEBUG", "trace+console"),))
@@ -704,7 +814,7 @@ def esegui(funzione, caso, percorso, cartella):
         strace = list(caso.strace)
         if caso.al_ioctl:
             trova, fino_a = caso.al_ioctl
-            n = conta_fino_a(trova, fino_a, argv, traccia, Avvio(ambiente=(asan,)))
+            n = conta_fino_a(trova, fino_a, argv, traccia, Avvio(ambiente=(asan,)), strace[:-2])
             verifica(n is not None, "the first run under strace showed no call for %s" % trova.__name__)
             strace[-1] += ":when=%d" % n
         argv = ["strace", "-qq", "-o", traccia] + strace + argv

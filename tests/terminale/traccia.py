@@ -58,12 +58,27 @@ def dopo_la_ripresa(righe):
 
 
 
+def prima_della_tenuta(righe):
+    """The number of the last ioctl call that reads the settings (TCGETS)
+    before the pause first holds its signals (rt_sigprocmask SIG_BLOCK), or
+    None."""
+    ultimo, n = None, 0
+    for r in righe:
+        if r.startswith("ioctl("):
+            n += 1
+            if "TCGETS" in r:
+                ultimo = n
+        elif r.startswith("rt_sigprocmask(SIG_BLOCK"):
+            return ultimo
+    return None
+
+
 def prima_del_modo(righe):
-    """The number of the last ioctl call that asks for the foreground
-    (TIOCGPGRP) before the pause first sets its mode, or None."""
+    """The number of the last ioctl call that drops what was typed ahead
+    (TCFLSH) before the pause first sets its mode, or None."""
     ultimo = None
     for n, r in chiamate_ioctl(righe):
-        if "TIOCGPGRP" in r:
+        if "TCFLSH" in r:
             ultimo = n
         elif re.search(r"\bTCSETSF?\b", r) and "ICANON" not in r.split("c_lflag=")[-1]:
             return ultimo
@@ -71,10 +86,11 @@ def prima_del_modo(righe):
 
 
 
-def conta_fino_a(trova, fino_a, argv, traccia, avvio):
+def conta_fino_a(trova, fino_a, argv, traccia, avvio, opzioni=("-e", "trace=ioctl")):
     """The number of the ioctl call that trova finds in a first run under
-    strace that injects nothing: fino_a, then a key at the pause; or None."""
-    s = Sessione(["strace", "-qq", "-o", traccia, "-e", "trace=ioctl"] + argv, avvio, traccia)
+    strace with opzioni, which injects nothing: fino_a, then a key at the
+    pause; or None."""
+    s = Sessione(["strace", "-qq", "-o", traccia] + list(opzioni) + argv, avvio, traccia)
     try:
         fino_a(s)
         tasto_alla_pausa(s)
