@@ -2,39 +2,18 @@
 
 namespace spesa {
 
-using tipo_azione = macchina_pausa::azione::tipo;
-using tipo_evento = macchina_pausa::evento::tipo;
+using fa = macchina_pausa::azione::tipo;
+using accade = macchina_pausa::evento::tipo;
 
-namespace {
-
-macchina_pausa::azioni solo(macchina_pausa::azione a) noexcept {
-    macchina_pausa::azioni elenco;
-    elenco.aggiungi(a);
-    return elenco;
-}
-
-}  // namespace
-
-macchina_pausa::macchina_pausa(const avvio& a) noexcept : avvio_(a) {}
-
-// The settings are read here, once the caller holds the pause's signals,
-// and not before: a stop between an earlier read and the hold would let
-// the user change them at the shell, and the old ones would come back. What
-// was typed ahead is dropped just before the mode, so that only a key
-// pressed once the line shows ends the pause.
+// The settings are read here, once the caller holds the pause's signals: a
+// stop before the hold would let the user change them at the shell.
 macchina_pausa::azioni macchina_pausa::inizia() noexcept {
     fase_ = fase::preparazione;
-    azioni a;
-    a.aggiungi({tipo_azione::rileggi});
-    a.aggiungi({.che = tipo_azione::prendi_il_modo, .svuota = true});
-    return a;
+    return azioni().e({fa::rileggi}).e({fa::prendi_il_modo_svuotando});
 }
 
 macchina_pausa::attesa macchina_pausa::cosa_attendere() const noexcept {
-    if (!nel_modo()) {
-        return {};
-    }
-    return {.tasto = true, .riga = riga_da_scrivere(), .a_tempo = fase_ == fase::coda_del_tasto};
+    return {nel_modo(), nel_modo() && riga_da_scrivere(), fase_ == fase::coda_del_tasto};
 }
 
 macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
@@ -42,156 +21,106 @@ macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
         return {};
     }
     switch (e.che) {
-    case tipo_evento::segnale:
+    case accade::segnale:
         return segnale(e.numero, e.g);
-    case tipo_evento::segnali_visti:
+    case accade::segnali_visti:
         if (fase_ != fase::sospesa) {
             return {};
         }
         // Only now: a CONT among this wait's signals, after the stop, has
-        // undone it already, and a stop then would wait for a CONT that is gone.
+        // undone it, and a stop then would wait for a CONT that is gone.
         fase_ = fase::ferma;
-        return solo({tipo_azione::fermati, stop_});
-    case tipo_evento::modo:
-        return modo(e.e);
-    case tipo_evento::byte_letti:
-        return byte_letti(e.primo);
-    case tipo_evento::tempo_scaduto:
-    case tipo_evento::ingresso_finito:
-        return nel_modo() ? chiudi() : azioni{};
-    case tipo_evento::scritto:
+        return azioni().e({fa::fermati, stop_});
+    case accade::modo:
+        return fase_ == fase::preparazione ? modo(e.e) : azioni();
+    case accade::byte_letti:
+        return byte_letti(e.numero);
+    case accade::tempo_scaduto:
+    case accade::ingresso_finito:
+        return nel_modo() ? chiudi() : azioni();
+    case accade::scritto:
         return scritto(e);
-    case tipo_evento::errori_non_pronti:
-        if (fase_ == fase::chiusura) {
-            fase_ = fase::finita;
-            return solo({tipo_azione::fine});
-        }
-        return {};
-    case tipo_evento::dopo_lo_stop:
-        if (fase_ != fase::ferma) {
-            return {};
-        }
-        // A stop undone by a CONT before it was taken, or dropped by the
-        // system (an orphaned process group), showed nothing in between.
-        if (e.fermato && !riga_fallita_) {
-            scritti_ = 0;  // under the shell's lines, the line once more
-        }
-        return riprendi();
+    case accade::errori_non_pronti:
+        fase_ = fase_ == fase::chiusura ? fase::finita : fase_;
+        return fase_ == fase::finita ? azioni().e({fa::fine}) : azioni();
+    case accade::dopo_lo_stop:
+        // A stop undone before it was taken, or dropped by the system (an
+        // orphaned process group), showed nothing of the shell's.
+        return fase_ == fase::ferma ? riprendi(e.fermato) : azioni();
     }
     return {};
 }
 
 macchina_pausa::azioni macchina_pausa::modo(esito e) noexcept {
-    if (fase_ != fase::preparazione) {
-        return {};
-    }
     if (e == esito::fatto) {
         fase_ = fase::attesa;
         return {};
     }
     if (e == esito::sottofondo && !avvio_.ttin_ignorato) {
-        // In the background: the job stops as a read of the terminal would
-        // stop it, until fg.
-        fase_ = fase::ferma;
-        return solo({tipo_azione::fermati, avvio_.sigttin});
+        fase_ = fase::ferma;  // as a read of the terminal would stop it, until fg
+        return azioni().e({fa::fermati, avvio_.sigttin});
     }
-    // It cannot have the terminal, and cannot stop to wait for it.
-    fase_ = fase::finita;
-    azioni a;
-    a.aggiungi({tipo_azione::rimetti});
-    a.aggiungi({tipo_azione::fine});
-    return a;
+    fase_ = fase::finita;  // it cannot have the terminal, nor stop to wait for it
+    return azioni().e({fa::rimetti}).e({fa::fine});
 }
 
 // The user may have changed the settings at the shell while the job was
-// stopped: they are read afresh before the mode is taken again.
-macchina_pausa::azioni macchina_pausa::riprendi() noexcept {
+// stopped; under the shell's lines the line shows once more.
+macchina_pausa::azioni macchina_pausa::riprendi(bool riga_di_nuovo) noexcept {
+    if (riga_di_nuovo && !riga_fallita_) {
+        scritti_ = 0;
+    }
     fase_ = fase::preparazione;
-    azioni a;
-    a.aggiungi({tipo_azione::rileggi});
-    a.aggiungi({tipo_azione::prendi_il_modo});
-    return a;
+    return azioni().e({fa::rileggi}).e({fa::prendi_il_modo});
 }
 
 macchina_pausa::azioni macchina_pausa::segnale(int numero, genere g) noexcept {
-    azioni a;
-    switch (g) {
-    case genere::fine:
-        if (nel_modo()) {
-            a.aggiungi({tipo_azione::rimetti});
-        }
-        a.aggiungi({tipo_azione::termina, numero});
+    if (g == genere::fine) {
+        const bool nel = nel_modo();
         fase_ = fase::terminata;
-        return a;
-    case genere::sospensione:
-        // SIGTTOU has the pause's handler even when it was ignored, so that
-        // the kernel refuses the terminal to a job in the background; one
-        // from outside then stays ignored.
-        if (numero == avvio_.sigttou && avvio_.ttou_ignorato) {
-            return a;
-        }
-        if (nel_modo()) {
-            a.aggiungi({tipo_azione::rimetti});
-            fase_ = fase::sospesa;
-        }
-        if (fase_ == fase::sospesa) {
-            stop_ = numero;
-        }
-        return a;
-    case genere::ripresa:
-        if (fase_ == fase::sospesa) {
-            return riprendi();  // the stop is undone before it was taken
-        }
-        if (nel_modo()) {
-            // A CONT alone: after SIGSTOP, which no handler sees, or from
-            // outside. The shell may have shown its lines and put its own
-            // settings back: the settings afresh, the mode, the line.
-            if (!riga_fallita_) {
-                scritti_ = 0;
-            }
-            return riprendi();
-        }
-        return a;
+        return nel ? azioni().e({fa::rimetti}).e({fa::termina, numero}) : azioni().e({fa::termina, numero});
     }
-    return a;
+    if (g == genere::ripresa) {
+        // After the stop: undone before it was taken. Alone: after SIGSTOP,
+        // which no handler sees, or from outside.
+        return fase_ == fase::sospesa ? riprendi(false) : nel_modo() ? riprendi(true) : azioni();
+    }
+    // SIGTTOU has the handler even when ignored, so that the kernel refuses
+    // the terminal to a job in the background; one from outside stays ignored.
+    if (numero == avvio_.sigttou && avvio_.ttou_ignorato) {
+        return {};
+    }
+    const bool nel = nel_modo();
+    if (nel || fase_ == fase::sospesa) {
+        fase_ = fase::sospesa;
+        stop_ = numero;
+    }
+    return nel ? azioni().e({fa::rimetti}) : azioni();
 }
 
-// A key can send more than one byte: an escape sequence (an arrow key) or a
-// letter of several bytes in UTF-8. What comes within a moment of the last
-// byte is the same key.
-macchina_pausa::azioni macchina_pausa::byte_letti(unsigned char primo) noexcept {
+// A key can send more than one byte: an escape sequence (an arrow) or a
+// letter of several bytes in UTF-8. What comes within a moment is the same key.
+macchina_pausa::azioni macchina_pausa::byte_letti(int primo) noexcept {
+    if (fase_ == fase::attesa && primo != 0x1b && primo < 0xc0) {
+        return chiudi();
+    }
     if (fase_ == fase::attesa) {
-        if (primo != 0x1b && primo < 0xc0) {
-            return chiudi();  // a key of one byte
-        }
         fase_ = fase::coda_del_tasto;
-        letture_ = 1;
-        return solo({tipo_azione::aspetta_il_resto});
+        letture_ = 0;
     }
-    if (fase_ == fase::coda_del_tasto) {
-        if (++letture_ == letture_massime) {
-            return chiudi();
-        }
-        return solo({tipo_azione::aspetta_il_resto});
+    if (fase_ != fase::coda_del_tasto) {
+        return {};
     }
-    return {};
+    return ++letture_ == letture_massime ? chiudi() : azioni().e({fa::aspetta_il_resto});
 }
 
-// The key is whole. What is still queued came with it (the rest of a paste,
-// say) and is dropped before the settings go back, so that the shell never
-// reads it; then the line's end, once the whole line has shown.
+// The key is whole. What is still queued came with it (the rest of a paste)
+// and is dropped before the settings go back, so that the shell never reads
+// it; the line's end follows once the whole line has shown.
 macchina_pausa::azioni macchina_pausa::chiudi() noexcept {
-    azioni a;
-    a.aggiungi({tipo_azione::svuota_ingresso});
-    a.aggiungi({tipo_azione::rimetti});
-    if (!riga_fallita_ && avvio_.lunghezza_riga > 0 && scritti_ == avvio_.lunghezza_riga) {
-        a.aggiungi({tipo_azione::scrivi_fine_riga});
-        fase_ = fase::chiusura;
-    } else {
-        a.aggiungi({tipo_azione::fine});
-        fase_ = fase::finita;
-    }
-    return a;
+    const bool fine_riga = !riga_fallita_ && avvio_.lunghezza_riga > 0 && scritti_ == avvio_.lunghezza_riga;
+    fase_ = fine_riga ? fase::chiusura : fase::finita;
+    return azioni().e({fa::svuota_ingresso}).e({fa::rimetti}).e({fine_riga ? fa::scrivi_fine_riga : fa::fine});
 }
 
 // Whatever a write of the pause's own raises (SIGPIPE, SIGXFSZ) is that
@@ -199,17 +128,14 @@ macchina_pausa::azioni macchina_pausa::chiudi() noexcept {
 macchina_pausa::azioni macchina_pausa::scritto(const evento& e) noexcept {
     azioni a;
     if (e.proprio != 0) {
-        a.aggiungi({tipo_azione::scarta, e.proprio});
+        a.e({fa::scarta, e.proprio});
     }
     if (fase_ == fase::chiusura) {
-        a.aggiungi({tipo_azione::fine});
         fase_ = fase::finita;
+        a.e({fa::fine});
     } else if (nel_modo()) {
-        if (e.fallito) {
-            riga_fallita_ = true;
-        } else {
-            scritti_ += e.quanti;
-        }
+        riga_fallita_ = riga_fallita_ || e.fallito;
+        scritti_ += e.fallito ? 0 : static_cast<std::size_t>(e.numero);
     }
     return a;
 }

@@ -1,15 +1,14 @@
 // The pause on a POSIX terminal: the calls that carry out what
 // macchina_pausa decides.
 //
-// Signals come in at two places only, both here: the one wait, pselect,
-// which lets the pause's signals through in the same step as it waits; and
-// the calls that set the terminal, during which SIGTTOU alone is let
-// through, so that the kernel refuses the terminal to a job in the
+// Signals come in at two places, both in segnali_tenuti: the one wait,
+// pselect, which lets the pause's signals through in the same step as it
+// waits; and the calls that set the terminal, around which SIGTTOU alone is
+// let through, so that the kernel refuses the terminal to a job in the
 // background (with SIGTTOU held it would let the call through). The handler
-// only notes each signal, in the order they came; the machine decides.
-// Nothing that can block without bound runs while they are held: the mode
-// is set at once (TCSANOW), the line is written only when the wait says
-// there is room, and the key read only when it is there (VMIN 0).
+// only notes each signal, in order. Nothing that can block without bound
+// runs while they are held: the mode is set at once (TCSANOW), the line is
+// written when the wait says there is room, the key read when it is there.
 #include "macchina_pausa.hpp"
 #include "messaggi.hpp"
 #include "pausa.hpp"
@@ -18,10 +17,12 @@
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <iterator>
 
 namespace spesa {
 namespace {
@@ -30,12 +31,12 @@ using macchina = macchina_pausa;
 constexpr int fd_tastiera = STDIN_FILENO;
 constexpr int fd_errori = STDERR_FILENO;
 
-// Every signal whose default action ends the process, then the stops and
-// CONT. The real-time ones end it too, but for those that the C library
-// keeps for itself (glibc's 32 and 33), which take no handler.
+// Every signal whose default action ends the process. The real-time ones
+// end it too, but for those that the C library keeps for itself (glibc's 32
+// and 33), which take no handler and are below SIGRTMIN.
 constexpr std::array fine_per_nome = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,  SIGUSR1,   SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS, SIGPROF, SIGVTALRM,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -47,43 +48,32 @@ constexpr std::array fine_per_nome = {
 #endif
 };
 
-struct tabella_dei_segnali {
-    std::array<bool, NSIG> della_pausa{};
-    std::array<macchina::genere, NSIG> genere{};
-    tabella_dei_segnali() noexcept {
-        auto metti = [this](int s, macchina::genere g) {
-            della_pausa[static_cast<std::size_t>(s)] = true;
-            genere[static_cast<std::size_t>(s)] = g;
-        };
-        for (const int s : fine_per_nome) {
-            metti(s, macchina::genere::fine);
-        }
-#ifdef SIGRTMIN
-        for (int s = SIGRTMIN; s <= SIGRTMAX && s < NSIG; ++s) {
-            metti(s, macchina::genere::fine);
-        }
-#endif
-        for (const int s : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-            metti(s, macchina::genere::sospensione);
-        }
-        metti(SIGCONT, macchina::genere::ripresa);
+macchina::genere genere_di(int s) noexcept {
+    if (s == SIGCONT) {
+        return macchina::genere::ripresa;
     }
-};
-const tabella_dei_segnali tabella;
+    return s == SIGTSTP || s == SIGTTIN || s == SIGTTOU ? macchina::genere::sospensione : macchina::genere::fine;
+}
 
-// The signals noted, in the order they came. The handler runs with the
-// table's signals held, so two never interleave; when the queue is full,
-// the last slot keeps the latest signal.
+bool della_pausa(int s) noexcept {
+#ifdef SIGRTMIN
+    if (s >= SIGRTMIN && s <= SIGRTMAX) {
+        return true;
+    }
+#endif
+    return genere_di(s) != macchina::genere::fine ||
+           std::find(fine_per_nome.begin(), fine_per_nome.end(), s) != fine_per_nome.end();
+}
+
+// The signals noted, in order. The handler runs with the pause's signals
+// held, so two never interleave; a full queue keeps the latest in its last slot.
 std::array<volatile std::sig_atomic_t, 64> arrivati{};
-volatile std::sig_atomic_t quanti_arrivati = 0;
-
+volatile std::sig_atomic_t quanti = 0;
 extern "C" {
 static void annota(int s) {
-    const std::sig_atomic_t n = quanti_arrivati;
+    const std::sig_atomic_t n = quanti;
     arrivati[static_cast<std::size_t>(n)] = s;
-    if (static_cast<std::size_t>(n) + 1 < arrivati.size()) {
-        quanti_arrivati = n + 1;
-    }
+    quanti = static_cast<std::size_t>(n) + 1 < arrivati.size() ? n + 1 : n;
 }
 }
 
@@ -92,9 +82,15 @@ bool in_attesa(int s) noexcept {
     return ::sigpending(&insieme) == 0 && sigismember(&insieme, s) == 1;
 }
 
+// One key, unechoed, without Enter: signal keys, Ctrl+S and Ctrl+Q, and the
+// keys of IEXTEN (Ctrl+V, Ctrl+O) count as a key too. A read never waits.
+bool uguali(const termios& a, const termios& b) noexcept {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc)) &&
+           ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
 termios modo_da(const termios& utente) noexcept {
-    // One key, unechoed, without Enter; signal keys, Ctrl+S, Ctrl+Q and the
-    // keys that IEXTEN gives (Ctrl+V, Ctrl+O) count as a key too.
     termios modo = utente;
     modo.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     modo.c_iflag &= ~static_cast<tcflag_t>(IXON);
@@ -103,36 +99,24 @@ termios modo_da(const termios& utente) noexcept {
     return modo;
 }
 
-bool uguali(const termios& a, const termios& b) noexcept {
-    for (std::size_t i = 0; i < NCCS; ++i) {
-        if (a.c_cc[i] != b.c_cc[i]) {
-            return false;
-        }
-    }
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
-}
-
 // The pause's signals held, each with the noting handler, for the guard's
-// life; CONT and TTOU have it even when they were ignored, since the pause
-// must know of a resume and the kernel's SIGTTOU must reach it.
+// life; CONT and TTOU have it even when they were ignored.
 class segnali_tenuti {
 public:
     segnali_tenuti() noexcept {
         sigemptyset(&tenuti_);
-        for (std::size_t s = 1; s < NSIG; ++s) {
-            if (tabella.della_pausa[s]) {
-                sigaddset(&tenuti_, static_cast<int>(s));
+        for (int s = 1; s < NSIG; ++s) {
+            if (della_pausa(s)) {
+                sigaddset(&tenuti_, s);
             }
         }
         static_cast<void>(::sigprocmask(SIG_BLOCK, &tenuti_, &maschera_prima_));
-        quanti_arrivati = 0;
-        for (std::size_t s = 1; s < NSIG; ++s) {
-            const int n = static_cast<int>(s);
-            if (tabella.della_pausa[s]) {
-                gestisci(n, annota, &prima_[s]);
-                if (prima_[s].sa_handler == SIG_IGN && n != SIGCONT && n != SIGTTOU) {
-                    static_cast<void>(::sigaction(n, &prima_[s], nullptr));  // held all along: none came
+        quanti = 0;
+        for (int s = 1; s < NSIG; ++s) {
+            if (della_pausa(s)) {
+                gestisci(s, annota, &prima_[static_cast<std::size_t>(s)]);
+                if (prima_[static_cast<std::size_t>(s)].sa_handler == SIG_IGN && s != SIGCONT && s != SIGTTOU) {
+                    static_cast<void>(::sigaction(s, &prima_[static_cast<std::size_t>(s)], nullptr));
                 }
             }
         }
@@ -154,77 +138,65 @@ public:
         return ::pselect(fd_errori + 1, leggibili, scrivibili, nullptr, limite, &maschera_prima_);
     }
 
-    // The next signal noted, in order; 0 when there is none.
-    int prossimo() noexcept {
-        if (letti_ == quanti_arrivati) {
-            quanti_arrivati = 0;
-            letti_ = 0;
-            return 0;
+    int prossimo() noexcept {  // the next signal noted; 0 when none is left
+        if (letti_ < quanti) {
+            return arrivati[static_cast<std::size_t>(letti_++)];
         }
-        return arrivati[static_cast<std::size_t>(letti_++)];
+        quanti = 0;
+        letti_ = 0;
+        return 0;
     }
 
     // A call that sets the terminal, with SIGTTOU let through: the kernel
-    // sends it to a job in the background and the call fails. An orphaned
-    // job in the background, or a terminal gone, fails with another error.
+    // sends it to a job in the background, and the call fails. An orphaned
+    // job in the background, or a terminal gone, fails otherwise.
     template <typename F>
     macchina::esito sul_terminale(F chiamata) noexcept {
-        sigset_t solo_ttou{};
-        sigemptyset(&solo_ttou);
-        sigaddset(&solo_ttou, SIGTTOU);
-        const std::sig_atomic_t prima = quanti_arrivati;
-        static_cast<void>(::sigprocmask(SIG_UNBLOCK, &solo_ttou, nullptr));
+        sigset_t ttou{};
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        const std::sig_atomic_t prima = quanti;
+        static_cast<void>(::sigprocmask(SIG_UNBLOCK, &ttou, nullptr));
         macchina::esito e = macchina::esito::fatto;
-        while (chiamata() != 0) {
+        while (e == macchina::esito::fatto && chiamata() != 0) {
             if (errno != EINTR) {
                 e = macchina::esito::fallito;
-                break;
-            }
-            if (quanti_arrivati != prima && ::tcgetpgrp(fd_tastiera) != ::getpgrp()) {
-                quanti_arrivati = prima;  // the kernel's SIGTTOU: the call's answer, not a signal to take
+            } else if (quanti != prima && ::tcgetpgrp(fd_tastiera) != ::getpgrp()) {
+                quanti = prima;  // the kernel's SIGTTOU is the call's answer, not a signal to take
                 e = macchina::esito::sottofondo;
-                break;
             }
         }
-        static_cast<void>(::sigprocmask(SIG_BLOCK, &solo_ttou, nullptr));
+        static_cast<void>(::sigprocmask(SIG_BLOCK, &ttou, nullptr));
         return e;
     }
 
-    // Stops by s's default action until CONT; true when the job did stop
-    // (in an orphaned process group the system drops the stop). The CONT is
-    // the stop's end, and is dropped (an ignored signal that is held is).
-    // One that came while the pause got here has undone the stop already:
-    // stopping then would wait for a CONT that is gone.
-    // The kernel drops a pending CONT when a stop is raised, so the look
-    // for one comes last, just before the raise.
+    // Stops by s's default action until CONT; true when the job did stop (in
+    // an orphaned process group the system drops the stop). The kernel drops
+    // a pending CONT when a stop is raised, so the look for one that has
+    // undone the stop already comes last, just before the raise.
     bool fermati(int s) noexcept {
         gestisci(s, SIG_DFL);
-        if (in_attesa(SIGCONT)) {
-            gestisci(s, annota);
-            scarta(SIGCONT);
-            return false;
+        const bool gia_ripreso = in_attesa(SIGCONT);
+        if (!gia_ripreso) {
+            static_cast<void>(::raise(s));
+            sigset_t solo{};
+            sigemptyset(&solo);
+            sigaddset(&solo, s);
+            static_cast<void>(::sigprocmask(SIG_UNBLOCK, &solo, nullptr));  // stopped here until CONT
+            static_cast<void>(::sigprocmask(SIG_BLOCK, &solo, nullptr));
         }
-        static_cast<void>(::raise(s));
-        sigset_t solo{};
-        sigemptyset(&solo);
-        sigaddset(&solo, s);
-        static_cast<void>(::sigprocmask(SIG_UNBLOCK, &solo, nullptr));  // stopped here until CONT
-        static_cast<void>(::sigprocmask(SIG_BLOCK, &solo, nullptr));
         gestisci(s, annota);
         const bool continuato = in_attesa(SIGCONT);
-        if (continuato) {
-            scarta(SIGCONT);
-        }
-        return continuato;
+        scarta(SIGCONT);  // the stop's end
+        return continuato && !gia_ripreso;
     }
 
-    void scarta(int s) noexcept {
+    void scarta(int s) noexcept {  // an ignored signal that is held is dropped
         gestisci(s, SIG_IGN);
         gestisci(s, annota);
     }
 
-    // Ends the process by s's default action, as it would have ended
-    // without the pause.
+    // Ends the process by s's default action, as without the pause.
     [[noreturn]] void termina(int s) noexcept {
         rimetti_le_disposizioni();
         gestisci(s, SIG_DFL);
@@ -232,30 +204,20 @@ public:
         sigset_t maschera = maschera_prima_;
         sigdelset(&maschera, s);
         static_cast<void>(::sigprocmask(SIG_SETMASK, &maschera, nullptr));
-        ::_exit(128 + s);  // not reached: the signal ends the process
+        ::_exit(128 + s);  // not reached
     }
 
 private:
-    static void gestisci(int s, void (*gestore)(int), struct sigaction* prima = nullptr) noexcept {
+    void gestisci(int s, void (*gestore)(int), struct sigaction* prima = nullptr) const noexcept {
         struct sigaction a {};
         a.sa_handler = gestore;
-        a.sa_mask = tabella_mask();
+        a.sa_mask = tenuti_;
         static_cast<void>(::sigaction(s, &a, prima));
     }
-    static sigset_t tabella_mask() noexcept {
-        sigset_t m{};
-        sigemptyset(&m);
-        for (std::size_t s = 1; s < NSIG; ++s) {
-            if (tabella.della_pausa[s]) {
-                sigaddset(&m, static_cast<int>(s));
-            }
-        }
-        return m;
-    }
     void rimetti_le_disposizioni() noexcept {
-        for (std::size_t s = 1; s < NSIG; ++s) {
-            if (tabella.della_pausa[s]) {
-                static_cast<void>(::sigaction(static_cast<int>(s), &prima_[s], nullptr));
+        for (int s = 1; s < NSIG; ++s) {
+            if (della_pausa(s)) {
+                static_cast<void>(::sigaction(s, &prima_[static_cast<std::size_t>(s)], nullptr));
             }
         }
     }
@@ -275,52 +237,42 @@ public:
     void esegui(const macchina::azioni& azioni) noexcept {
         using tipo = macchina::azione::tipo;
         for (const macchina::azione& a : azioni) {
-            switch (a.che) {
-            case tipo::rileggi: {
+            if (a.che == tipo::rileggi) {
                 termios lette{};
+                // After SIGSTOP the shell may have left the pause's mode on.
                 if (::tcgetattr(fd_tastiera, &lette) == 0 && !uguali(lette, modo_)) {
-                    utente_ = lette;  // after SIGSTOP the shell may have left the pause's mode
+                    utente_ = lette;
                     modo_ = modo_da(lette);
                 }
-                break;
-            }
-            case tipo::prendi_il_modo: {
-                auto e = a.svuota ? segnali_.sul_terminale([] { return ::tcflush(fd_tastiera, TCIFLUSH); })
-                                  : macchina::esito::fatto;
-                if (e == macchina::esito::fatto) {
-                    e = segnali_.sul_terminale([this] { return ::tcsetattr(fd_tastiera, TCSANOW, &modo_); });
-                }
+            } else if (a.che == tipo::prendi_il_modo || a.che == tipo::prendi_il_modo_svuotando) {
+                auto e = a.che == tipo::prendi_il_modo ? macchina::esito::fatto : svuota();
+                e = e == macchina::esito::fatto ? imposta(modo_) : e;
                 esegui(m_.passo({.che = macchina::evento::tipo::modo, .e = e}));
-                break;
-            }
-            case tipo::rimetti:
-                static_cast<void>(segnali_.sul_terminale([this] { return ::tcsetattr(fd_tastiera, TCSANOW, &utente_); }));
-                break;
-            case tipo::svuota_ingresso:
-                static_cast<void>(segnali_.sul_terminale([] { return ::tcflush(fd_tastiera, TCIFLUSH); }));
-                break;
-            case tipo::aspetta_il_resto:
+            } else if (a.che == tipo::rimetti) {
+                static_cast<void>(imposta(utente_));
+            } else if (a.che == tipo::svuota_ingresso) {
+                static_cast<void>(svuota());
+            } else if (a.che == tipo::aspetta_il_resto) {
                 static_cast<void>(::clock_gettime(CLOCK_MONOTONIC, &scadenza_));
                 scadenza_.tv_nsec += 50'000'000;  // the bytes of one key press arrive together
-                if (scadenza_.tv_nsec >= 1'000'000'000) {
-                    scadenza_.tv_nsec -= 1'000'000'000;
-                    ++scadenza_.tv_sec;
+                scadenza_.tv_sec += scadenza_.tv_nsec / 1'000'000'000;
+                scadenza_.tv_nsec %= 1'000'000'000;
+            } else if (a.che == tipo::scrivi_fine_riga) {
+                fd_set scrivibili;  // a full pipe must not hold the end of the run
+                FD_ZERO(&scrivibili);
+                FD_SET(fd_errori, &scrivibili);
+                timeval subito{};
+                if (::select(fd_errori + 1, nullptr, &scrivibili, nullptr, &subito) == 1) {
+                    scrivi("\n");
+                } else {
+                    esegui(m_.passo({.che = macchina::evento::tipo::errori_non_pronti}));
                 }
-                break;
-            case tipo::scrivi_fine_riga:
-                scrivi_se_pronto("\n");
-                break;
-            case tipo::scarta:
+            } else if (a.che == tipo::scarta) {
                 segnali_.scarta(a.numero);
-                break;
-            case tipo::fermati:
-                esegui(m_.passo({.che = macchina::evento::tipo::dopo_lo_stop,
-                                 .fermato = segnali_.fermati(a.numero)}));
-                break;
-            case tipo::termina:
+            } else if (a.che == tipo::fermati) {
+                esegui(m_.passo({.che = macchina::evento::tipo::dopo_lo_stop, .fermato = segnali_.fermati(a.numero)}));
+            } else if (a.che == tipo::termina) {
                 segnali_.termina(a.numero);
-            case tipo::fine:
-                break;
             }
         }
     }
@@ -339,46 +291,44 @@ public:
                 FD_SET(fd_errori, &scrivibili);
             }
             timespec resta{};
-            const int pronti = segnali_.attendi(&leggibili, &scrivibili, voluta.a_tempo ? resta_fino(resta) : nullptr);
+            if (voluta.a_tempo) {
+                timespec ora{};
+                static_cast<void>(::clock_gettime(CLOCK_MONOTONIC, &ora));
+                const long long ns = std::max(
+                    0LL, (scadenza_.tv_sec - ora.tv_sec) * 1'000'000'000LL + (scadenza_.tv_nsec - ora.tv_nsec));
+                resta.tv_sec = static_cast<time_t>(ns / 1'000'000'000LL);
+                resta.tv_nsec = static_cast<long>(ns % 1'000'000'000LL);
+            }
+            const int pronti = segnali_.attendi(&leggibili, &scrivibili, voluta.a_tempo ? &resta : nullptr);
             const int errore = errno;
             bool segnali = false;
             for (int s = segnali_.prossimo(); s != 0; s = segnali_.prossimo()) {
                 segnali = true;
-                esegui(m_.passo({.che = tipo::segnale, .numero = s, .g = tabella.genere[static_cast<std::size_t>(s)]}));
+                esegui(m_.passo({.che = tipo::segnale, .numero = s, .g = genere_di(s)}));
             }
             if (segnali) {
-                esegui(m_.passo({.che = tipo::segnali_visti}));
-                continue;  // what the wait saw may be out of date: wait again
-            }
-            if (pronti < 0) {
-                if (errore != EINTR) {
-                    esegui(m_.passo({.che = tipo::ingresso_finito}));  // the pause cannot wait on
-                }
-                continue;
-            }
-            if (pronti == 0) {
+                esegui(m_.passo({.che = tipo::segnali_visti}));  // then wait again: what it saw may be out of date
+            } else if (pronti < 0 && errore != EINTR) {
+                esegui(m_.passo({.che = tipo::ingresso_finito}));  // the pause cannot wait on
+            } else if (pronti == 0) {
                 esegui(m_.passo({.che = tipo::tempo_scaduto}));
-                continue;
-            }
-            if (voluta.riga && FD_ISSET(fd_errori, &scrivibili)) {
-                scrivi(messaggi::pausa.substr(m_.scritti()));
-            }
-            if (FD_ISSET(fd_tastiera, &leggibili)) {
-                leggi_il_tasto();
+            } else if (pronti > 0) {
+                if (voluta.riga && FD_ISSET(fd_errori, &scrivibili)) {
+                    scrivi(messaggi::pausa.substr(m_.scritti()));
+                }
+                if (FD_ISSET(fd_tastiera, &leggibili)) {
+                    leggi_il_tasto();
+                }
             }
         }
     }
 
 private:
-    const timespec* resta_fino(timespec& resta) const noexcept {
-        timespec ora{};
-        static_cast<void>(::clock_gettime(CLOCK_MONOTONIC, &ora));
-        const long long ns = (scadenza_.tv_sec - ora.tv_sec) * 1'000'000'000LL + (scadenza_.tv_nsec - ora.tv_nsec);
-        if (ns > 0) {
-            resta.tv_sec = static_cast<time_t>(ns / 1'000'000'000LL);
-            resta.tv_nsec = static_cast<long>(ns % 1'000'000'000LL);
-        }
-        return &resta;
+    macchina::esito imposta(const termios& t) noexcept {
+        return segnali_.sul_terminale([&t] { return ::tcsetattr(fd_tastiera, TCSANOW, &t); });
+    }
+    macchina::esito svuota() noexcept {
+        return segnali_.sul_terminale([] { return ::tcflush(fd_tastiera, TCIFLUSH); });
     }
 
     void leggi_il_tasto() noexcept {
@@ -387,45 +337,26 @@ private:
         if (letti < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             return;
         }
-        if (letti <= 0) {
-            esegui(m_.passo({.che = macchina::evento::tipo::ingresso_finito}));  // hung up
-            return;
-        }
-        esegui(m_.passo({.che = macchina::evento::tipo::byte_letti, .primo = static_cast<unsigned char>(tasto[0])}));
+        esegui(m_.passo(letti <= 0 ? macchina::evento{.che = macchina::evento::tipo::ingresso_finito}
+                                   : macchina::evento{.che = macchina::evento::tipo::byte_letti,
+                                                      .numero = static_cast<unsigned char>(tasto[0])}));
     }
 
-    // A write of the pause's own: a SIGPIPE or SIGXFSZ that it raises is
-    // told apart from one that was already waiting, which came from outside.
+    // A SIGPIPE or SIGXFSZ that the write raises is told from one that was
+    // already waiting, which came from outside.
     void scrivi(std::string_view testo) noexcept {
         const bool pipe_prima = in_attesa(SIGPIPE);
         const bool xfsz_prima = in_attesa(SIGXFSZ);
         const ssize_t scritti = ::write(fd_errori, testo.data(), testo.size());
-        macchina::evento e{.che = macchina::evento::tipo::scritto};
-        if (scritti >= 0) {
-            e.quanti = static_cast<std::size_t>(scritti);
-        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        macchina::evento e{.che = macchina::evento::tipo::scritto,
+                           .numero = static_cast<int>(std::max<ssize_t>(0, scritti))};
+        if (scritti < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
             e.fallito = true;
-            if (errno == EPIPE && !pipe_prima && in_attesa(SIGPIPE)) {
-                e.proprio = SIGPIPE;
-            } else if (errno == EFBIG && !xfsz_prima && in_attesa(SIGXFSZ)) {
-                e.proprio = SIGXFSZ;
-            }
+            e.proprio = errno == EPIPE && !pipe_prima && in_attesa(SIGPIPE)   ? SIGPIPE
+                        : errno == EFBIG && !xfsz_prima && in_attesa(SIGXFSZ) ? SIGXFSZ
+                                                                              : 0;
         }
         esegui(m_.passo(e));
-    }
-
-    // After the key, a full pipe must not hold the end of the run: the
-    // line's end only if standard error takes it at once.
-    void scrivi_se_pronto(std::string_view testo) noexcept {
-        fd_set scrivibili;
-        FD_ZERO(&scrivibili);
-        FD_SET(fd_errori, &scrivibili);
-        timeval subito{};
-        if (::select(fd_errori + 1, nullptr, &scrivibili, nullptr, &subito) == 1) {
-            scrivi(testo);
-        } else {
-            esegui(m_.passo({.che = macchina::evento::tipo::errori_non_pronti}));
-        }
     }
 
     segnali_tenuti& segnali_;
@@ -443,8 +374,7 @@ void pausa() noexcept {
         return;  // no terminal to wait on
     }
     segnali_tenuti segnali;
-    const bool con_errori = ::fcntl(fd_errori, F_GETFL) != -1;
-    macchina m({.lunghezza_riga = con_errori ? messaggi::pausa.size() : 0,
+    macchina m({.lunghezza_riga = ::fcntl(fd_errori, F_GETFL) != -1 ? messaggi::pausa.size() : 0,
                 .sigttin = SIGTTIN,
                 .sigttou = SIGTTOU,
                 .ttin_ignorato = segnali.ignorato(SIGTTIN),

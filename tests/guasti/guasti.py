@@ -129,7 +129,13 @@ def caso_attesa_interrotta(programma, cartella):
     # Standard input is non-blocking, so the program waits in select for
     # each line (glibc makes it the pselect6 call, musl the select one); the
     # K-th wait is interrupted (EINTR): it waits again, and nothing changes.
-    n, attesa = max((chiamate(programma, nome, cartella, non_bloccante=True), nome) for nome in ("select", "pselect6"))
+    # On a busy machine the program may start only once every line is in the
+    # pipe, and wait once: the first run is made again, a few times at most.
+    for _ in range(5):
+        n, attesa = max((chiamate(programma, nome, cartella, non_bloccante=True), nome)
+                        for nome in ("select", "pselect6"))
+        if n >= 2:
+            break
     verifica(n >= 2, "strace saw %d waits" % n)
     for k in range(1, n + 1):
         out, err, stato, righe = sotto_strace(programma, attesa, "EINTR", k, cartella, non_bloccante=True)

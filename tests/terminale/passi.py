@@ -49,7 +49,8 @@ def fino_alla_pausa_senza_riga(s):
 def tasto_alla_pausa(s, stato=0):
     """The pause waits; one key without Enter ends it, unechoed, and the run
     ends with that status."""
-    verifica(s.resta_in_attesa(QUIETE) == b"", "something showed during the pause")
+    mostrato = s.resta_in_attesa(QUIETE)
+    verifica(mostrato == b"", "something showed during the pause: %r; before it %r" % (mostrato[-120:], s.schermo[-len(mostrato) - 200:-len(mostrato)]))
     s.scrivi(b"q")
     finisce_bene(s, stato)
     dopo_la_pausa = s.schermo[s.schermo.rfind(PAUSA) + len(PAUSA):]
@@ -80,6 +81,7 @@ def ferma_e_riprendi(s, dopo_lo_stop=None, ripresa=True):
     aspetta_lo_stop(s, pid, "SIGTSTP did not stop the program with the user's settings back")
     if dopo_lo_stop:
         dopo_lo_stop()
+    s.da_qui()
     os.kill(pid, signal.SIGCONT)
     if ripresa:
         s.aspetta_che(lambda: not fermo(pid), "SIGCONT did not resume the program")

@@ -355,6 +355,10 @@ class Sessione:
         verifica(self.stato is None, "the program ended instead of waiting")
         return self.schermo[mostrato:]
 
+    def da_qui(self):
+        """The next wait looks only at what shows from now on."""
+        self.segni = {False: len(self.visto()), True: len(self.visto(True))}
+
     def scrivi(self, testo):
         os.write(self.master, testo)
 

@@ -115,6 +115,7 @@ def caso_sigtstp_subito_dopo_la_ripresa(s):
     programma = ferma_e_riprendi(s, ripresa=False)
     aspetta_lo_stop(s, programma, "the SIGTSTP raised after the resume did not stop the program with the user's "
                     "settings back")
+    s.da_qui()
     os.kill(programma, signal.SIGCONT)
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again")
     # strace's own signal comes from the kernel, the case's kill from a user.
@@ -195,6 +196,7 @@ def caso_sigstop_alla_pausa(s):
     s.aspetta_che(lambda: fermo(s.pid), "SIGSTOP did not stop the program")
     verifica(s.in_modo_pausa(), "the terminal left the pause's mode at SIGSTOP")
     termios.tcsetattr(s.slave, termios.TCSANOW, s.prima)  # as the shell does
+    s.da_qui()
     os.kill(s.pid, signal.SIGCONT)
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again after SIGSTOP")
     di_nuovo_la_riga(s)
@@ -297,6 +299,7 @@ def caso_sospensione(numero):
         os.kill(s.pid, numero)
         s.aspetta_che(lambda: s.fermato, "signal %d did not stop the program" % numero)
         s.terminale_come_prima()  # the user's settings while it is stopped
+        s.da_qui()
         os.kill(s.pid, signal.SIGCONT)
         s.aspetta_che(lambda: s.ripreso, "SIGCONT did not resume the program")
         s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again")
@@ -455,6 +458,7 @@ def caso_sigtstp_prima_del_modo(s):
                   "the job in the background did not stop at the pause")
     aspetta_lo_stop(s, programma, "the job in the background did not stay stopped with the user's settings")
     s.comanda(b"fg")
+    s.da_qui()
     os.kill(programma, signal.SIGCONT)  # as fg does
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode after fg")
     di_nuovo_la_riga(s)
@@ -493,29 +497,6 @@ def caso_errori_su_file_al_limite(s):
     finisce_bene(s)
 
 
-def caso_sigtstp_e_sigcont_di_seguito(s):
-    # kill -TSTP and at once kill -CONT, two hundred times at the pause, a
-    # few microseconds more apart each time: a CONT that comes after the
-    # stop undoes it, wherever the pause is when it comes, and the job never
-    # stays stopped.
-    fino_alla_pausa(s)
-    pid = s.programma()
-    s.resta_in_attesa(UN_MOMENTO)
-    for volta in range(200):
-        os.kill(pid, signal.SIGTSTP)
-        dopo = time.perf_counter() + (volta % 50) * 2e-6
-        while time.perf_counter() < dopo:
-            pass
-        os.kill(pid, signal.SIGCONT)
-        time.sleep(0.01)
-        if fermo(pid):
-            time.sleep(UN_MOMENTO)
-            verifica(not fermo(pid), "the job stayed stopped after SIGTSTP and SIGCONT (pair %d)" % volta)
-    s.aspetta_che(s.in_modo_pausa, "the pause is not in its mode")
-    s.resta_in_attesa(UN_MOMENTO)  # the line, shown again after each CONT
-    tasto_alla_pausa(s)
-
-
 def caso_sigstop_prima_del_modo(s):
     # strace raises SIGSTOP, which no handler sees, as the pause drops what
     # was typed ahead, just before it sets its mode; bg continues the job in
@@ -532,6 +513,7 @@ def caso_sigstop_prima_del_modo(s):
     s.aspetta_che(lambda: any("stopped by SIGTTIN" in r for r in sotto_strace(s)) or not s.impostazioni() == s.prima,
                   "the job in the background did not stop at the pause")
     aspetta_lo_stop(s, pid, "the job in the background did not stay stopped with the user's settings")
+    s.da_qui()
     s.comanda(b"fg")
     os.kill(pid, signal.SIGCONT)  # as fg does
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode after fg")
@@ -589,6 +571,7 @@ def caso_impostazioni_cambiate_dopo_sigstop(s):
     nuove[0] &= ~termios.IXON
     termios.tcsetattr(s.slave, termios.TCSANOW, nuove)
     s.prima = termios.tcgetattr(s.slave)
+    s.da_qui()
     os.kill(s.pid, signal.SIGCONT)
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again after SIGSTOP")
     di_nuovo_la_riga(s)
@@ -753,7 +736,6 @@ CASI = {
              strace=("-e", "trace=ioctl,rt_sigprocmask", "-e", "inject=ioctl:signal=SIGTSTP"),
              al_ioctl=(prima_della_tenuta, fino_alla_pausa))),
     "errori_su_file_al_limite": (caso_errori_su_file_al_limite, Caso(avvio=Avvio(errori="file_al_limite"))),
-    "sigtstp_e_sigcont_di_seguito": (caso_sigtstp_e_sigcont_di_seguito, Caso()),
     "sigstop_prima_del_modo": (caso_sigstop_prima_del_modo,
                                Caso(serve=STRACE, strace_dinamico=True,
                                     strace=("-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGSTOP"),

@@ -103,9 +103,7 @@ const tabella_letta& la_tabella() {
     return letta;
 }
 
-TEST(dialoghi_txt, si_legge) {
-    EXPECT_EQ(la_tabella().errore, "");
-}
+TEST(dialoghi_txt, si_legge) { EXPECT_EQ(la_tabella().errore, ""); }
 
 // Every case of tests/dialoghi.txt, each a test of its own, which the
 // end-to-end driver runs on the built program too. The tests take the

@@ -33,25 +33,57 @@ macchina::genere genere_di(int s) {
 // What the world can do next: a key, a signal at the wait, the shell's job
 // control, a write's outcome.
 enum class fatto : unsigned char {
-    tasto, inizio_di_tasto, resto_del_tasto, tempo, riaggancio,
-    sigterm, sigpipe, sigtstp, sigttin, sigttou, sigcont, sigtstp_e_sigcont,
-    sigstop, cambia_impostazioni, bg, fg,
-    scrive_tutto, scrive_un_byte, scrittura_con_sigpipe, scrittura_con_sigxfsz,
+    tasto,
+    inizio_di_tasto,
+    resto_del_tasto,
+    tempo,
+    riaggancio,
+    sigterm,
+    sigpipe,
+    sigtstp,
+    sigttin,
+    sigttou,
+    sigcont,
+    sigtstp_e_sigcont,
+    sigstop,
+    cambia_impostazioni,
+    bg,
+    fg,
+    scrive_tutto,
+    scrive_un_byte,
+    scrittura_con_sigpipe,
+    scrittura_con_sigxfsz,
 };
 constexpr std::array tutti_i_fatti = {
-    fatto::tasto, fatto::inizio_di_tasto, fatto::resto_del_tasto, fatto::tempo, fatto::riaggancio,
-    fatto::sigterm, fatto::sigpipe, fatto::sigtstp, fatto::sigttin, fatto::sigttou, fatto::sigcont,
-    fatto::sigtstp_e_sigcont, fatto::sigstop, fatto::cambia_impostazioni, fatto::bg, fatto::fg,
-    fatto::scrive_tutto, fatto::scrive_un_byte, fatto::scrittura_con_sigpipe, fatto::scrittura_con_sigxfsz,
+    fatto::tasto,
+    fatto::inizio_di_tasto,
+    fatto::resto_del_tasto,
+    fatto::tempo,
+    fatto::riaggancio,
+    fatto::sigterm,
+    fatto::sigpipe,
+    fatto::sigtstp,
+    fatto::sigttin,
+    fatto::sigttou,
+    fatto::sigcont,
+    fatto::sigtstp_e_sigcont,
+    fatto::sigstop,
+    fatto::cambia_impostazioni,
+    fatto::bg,
+    fatto::fg,
+    fatto::scrive_tutto,
+    fatto::scrive_un_byte,
+    fatto::scrittura_con_sigpipe,
+    fatto::scrittura_con_sigxfsz,
 };
 
 struct scenario {
     bool ttin_ignorato;
     bool ttou_ignorato;
-    bool senza_errori;          // no standard error: the line cannot show
-    bool orfano;                // an orphaned process group: the system drops every stop
-    bool cambiate_prima;        // stopped before the pause held its signals, and the settings changed meanwhile
-    bool ttou_tenuto = false;   // the calls on the terminal made with SIGTTOU held (the kernel lets them through)
+    bool senza_errori;         // no standard error: the line cannot show
+    bool orfano;               // an orphaned process group: the system drops every stop
+    bool cambiate_prima;       // stopped before the pause held its signals, and the settings changed meanwhile
+    bool ttou_tenuto = false;  // the calls on the terminal made with SIGTTOU held (the kernel lets them through)
 };
 
 // The world around the machine, and the checks on what the machine does.
@@ -66,12 +98,12 @@ struct mondo {
     bool fermato_dalla_pausa = false;
     bool finito = false;
     int terminato_da = 0;
-    std::vector<int> propri;          // signals raised by the pause's own writes, still pending
-    int da_fuori = 0;                 // the signal from outside being given now
-    bool stop_dovuto = false;         // a stop came (or the kernel refused the terminal) and no CONT since
-    bool tasto_dato = false;          // the key, or a hang-up, has been given
+    std::vector<int> propri;   // signals raised by the pause's own writes, still pending
+    int da_fuori = 0;          // the signal from outside being given now
+    bool stop_dovuto = false;  // a stop came (or the kernel refused the terminal) and no CONT since
+    bool tasto_dato = false;   // the key, or a hang-up, has been given
     bool non_puo_essere_pausa = false;
-    bool riga_dovuta;                 // the line must show at the next mode taken
+    bool riga_dovuta;  // the line must show at the next mode taken
     bool riga_fallita = false;
     std::string errore;
 
@@ -110,7 +142,8 @@ struct mondo {
                     tenute = terminale;
                 }
                 break;
-            case tipo_azione::prendi_il_modo: {
+            case tipo_azione::prendi_il_modo:
+            case tipo_azione::prendi_il_modo_svuotando: {
                 macchina::esito e = macchina::esito::fatto;
                 if (!primo_piano && !sc.ttou_tenuto) {
                     e = sc.orfano ? macchina::esito::fallito : macchina::esito::sottofondo;
@@ -142,7 +175,7 @@ struct mondo {
             case tipo_azione::aspetta_il_resto:
                 break;
             case tipo_azione::scrivi_fine_riga:
-                dai({.che = tipo_evento::scritto, .quanti = 1});
+                dai({.che = tipo_evento::scritto, .numero = 1});
                 break;
             case tipo_azione::scarta:
                 propri.erase(std::remove(propri.begin(), propri.end(), a.numero), propri.end());
@@ -231,7 +264,7 @@ struct mondo {
             if (f == fatto::tasto) {
                 tasto_dato = true;
             }
-            dai({.che = tipo_evento::byte_letti, .primo = static_cast<unsigned char>(f == fatto::tasto ? 'q' : 0x1b)});
+            dai({.che = tipo_evento::byte_letti, .numero = f == fatto::tasto ? 'q' : 0x1b});
             return true;
         case fatto::resto_del_tasto:
         case fatto::tempo:
@@ -239,8 +272,7 @@ struct mondo {
                 return false;
             }
             tasto_dato = true;  // the key has begun: whatever follows completes it
-            dai({.che = f == fatto::tempo ? tipo_evento::tempo_scaduto : tipo_evento::byte_letti,
-                 .primo = static_cast<unsigned char>('[')});
+            dai({.che = f == fatto::tempo ? tipo_evento::tempo_scaduto : tipo_evento::byte_letti, .numero = '['});
             return true;
         case fatto::riaggancio:
             if (!aspetta) {
@@ -296,9 +328,9 @@ struct mondo {
             }
             macchina::evento e{.che = tipo_evento::scritto};
             if (f == fatto::scrive_tutto) {
-                e.quanti = lunghezza_riga - m.scritti();
+                e.numero = static_cast<int>(lunghezza_riga - m.scritti());
             } else if (f == fatto::scrive_un_byte) {
-                e.quanti = 1;
+                e.numero = 1;
             } else {
                 e.fallito = true;
                 e.proprio = f == fatto::scrittura_con_sigpipe ? PIPE : XFSZ;
@@ -325,10 +357,26 @@ struct mondo {
 };
 
 std::string in_parole(const std::vector<fatto>& storia) {
-    constexpr std::array nomi = {"tasto", "inizio_di_tasto", "resto_del_tasto", "tempo", "riaggancio", "sigterm",
-                                 "sigpipe", "sigtstp", "sigttin", "sigttou", "sigcont", "sigtstp_e_sigcont", "sigstop",
-                                 "cambia_impostazioni", "bg", "fg", "scrive_tutto", "scrive_un_byte",
-                                 "scrittura_con_sigpipe", "scrittura_con_sigxfsz"};
+    constexpr std::array nomi = {"tasto",
+                                 "inizio_di_tasto",
+                                 "resto_del_tasto",
+                                 "tempo",
+                                 "riaggancio",
+                                 "sigterm",
+                                 "sigpipe",
+                                 "sigtstp",
+                                 "sigttin",
+                                 "sigttou",
+                                 "sigcont",
+                                 "sigtstp_e_sigcont",
+                                 "sigstop",
+                                 "cambia_impostazioni",
+                                 "bg",
+                                 "fg",
+                                 "scrive_tutto",
+                                 "scrive_un_byte",
+                                 "scrittura_con_sigpipe",
+                                 "scrittura_con_sigxfsz"};
     std::string s;
     for (const fatto f : storia) {
         s += std::string(s.empty() ? "" : ", ") + nomi[static_cast<std::size_t>(f)];
@@ -406,16 +454,16 @@ TEST(macchina_pausa, un_tasto_dopo_la_riga) {
     const macchina::azioni inizio = m.inizia();
     ASSERT_EQ(inizio.quante, 2U);
     EXPECT_EQ(inizio.elenco[0].che, tipo_azione::rileggi);
-    EXPECT_TRUE(inizio.elenco[1].che == tipo_azione::prendi_il_modo && inizio.elenco[1].svuota);
+    EXPECT_EQ(inizio.elenco[1].che, tipo_azione::prendi_il_modo_svuotando);
     EXPECT_EQ(m.passo({.che = tipo_evento::modo}).quante, 0U);
     EXPECT_TRUE(m.cosa_attendere().riga && m.cosa_attendere().tasto && !m.cosa_attendere().a_tempo);
-    m.passo({.che = tipo_evento::scritto, .quanti = lunghezza_riga});
-    const macchina::azioni tasto = m.passo({.che = tipo_evento::byte_letti, .primo = 'q'});
+    m.passo({.che = tipo_evento::scritto, .numero = static_cast<int>(lunghezza_riga)});
+    const macchina::azioni tasto = m.passo({.che = tipo_evento::byte_letti, .numero = 'q'});
     ASSERT_EQ(tasto.quante, 3U);
     EXPECT_EQ(tasto.elenco[0].che, tipo_azione::svuota_ingresso);
     EXPECT_EQ(tasto.elenco[1].che, tipo_azione::rimetti);
     EXPECT_EQ(tasto.elenco[2].che, tipo_azione::scrivi_fine_riga);
-    EXPECT_EQ(m.passo({.che = tipo_evento::scritto, .quanti = 1}).elenco[0].che, tipo_azione::fine);
+    EXPECT_EQ(m.passo({.che = tipo_evento::scritto, .numero = 1}).elenco[0].che, tipo_azione::fine);
     EXPECT_EQ(m.in_fase(), macchina::fase::finita);
 }
 
@@ -426,20 +474,20 @@ TEST(macchina_pausa, un_tasto_di_piu_byte) {
         macchina m({.lunghezza_riga = lunghezza_riga, .sigttin = TTIN, .sigttou = TTOU});
         m.inizia();
         m.passo({.che = tipo_evento::modo});
-        EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .primo = static_cast<unsigned char>(primo)}).elenco[0].che,
+        EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .numero = primo}).elenco[0].che,
                   tipo_azione::aspetta_il_resto);
         EXPECT_TRUE(m.cosa_attendere().a_tempo) << primo;
         for (int letture = 2; letture < macchina::letture_massime; ++letture) {
-            m.passo({.che = tipo_evento::byte_letti, .primo = 'x'});
+            m.passo({.che = tipo_evento::byte_letti, .numero = 'x'});
         }
         EXPECT_EQ(m.in_fase(), macchina::fase::coda_del_tasto) << primo;
-        EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .primo = 'x'}).elenco[0].che, tipo_azione::svuota_ingresso);
+        EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .numero = 'x'}).elenco[0].che, tipo_azione::svuota_ingresso);
     }
     for (const int primo : {0x00, 0x1a, 0x1c, 0x7f, 0x80, 0xbf}) {
         macchina m({.lunghezza_riga = lunghezza_riga, .sigttin = TTIN, .sigttou = TTOU});
         m.inizia();
         m.passo({.che = tipo_evento::modo});
-        EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .primo = static_cast<unsigned char>(primo)}).elenco[0].che,
+        EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .numero = primo}).elenco[0].che,
                   tipo_azione::svuota_ingresso)
             << primo;
     }
