@@ -60,15 +60,16 @@ def dopo_la_ripresa(righe):
 
 def prima_della_tenuta(righe):
     """The number of the last ioctl call that reads the settings (TCGETS)
-    before the pause first holds its signals (rt_sigprocmask SIG_BLOCK), or
-    None."""
+    before the pause first holds its signals (rt_sigprocmask SIG_BLOCK of
+    nearly every signal, which strace writes as ~[...]), or None. A
+    sanitizer's own blocks, before main, come before any TCGETS."""
     ultimo, n = None, 0
     for r in righe:
         if r.startswith("ioctl("):
             n += 1
             if "TCGETS" in r:
                 ultimo = n
-        elif r.startswith("rt_sigprocmask(SIG_BLOCK"):
+        elif r.startswith("rt_sigprocmask(SIG_BLOCK, ~[") and ultimo is not None:
             return ultimo
     return None
 
