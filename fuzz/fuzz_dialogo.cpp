@@ -3,7 +3,7 @@
 // dialogue allows, with at most ten entries.
 #include "dialogo.hpp"
 #include "memoria.hpp"
-#include "testi.hpp"
+#include "messaggi_attesi.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
             // The word that the comma begins follows virgola_seguito.
             if (riga.find(spesa::prova::virgola_seguito + ",") == std::string_view::npos ||
                 riga.find(spesa::prova::virgola_nome) == std::string_view::npos)
-                sbagliato("the hint lacks virgola_seguito or virgola_nome (tests/supporto/testi.hpp)", riga);
+                sbagliato("the hint lacks virgola_seguito or virgola_nome (tests/supporto/messaggi_attesi.hpp)", riga);
             e.remove_prefix(fine + 1);
         } else if (!togli(e, spesa::prova::avviso_prezzo) && !togli(e, spesa::prova::avviso_lista_piena)) {
             sbagliato("unexpected notice", e);

@@ -6,9 +6,9 @@
 // program can report it at the end.
 #pragma once
 
-#include "flusso.hpp"
 #include "numero.hpp"
 #include "parola.hpp"
+#include "sorgente_destinazione.hpp"
 #include "testo.hpp"
 
 #include <array>

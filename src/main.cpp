@@ -3,7 +3,7 @@
 #include "dialogo.hpp"
 #include "ingresso.hpp"
 #include "messaggi.hpp"
-#include "piattaforma/flussi.hpp"
+#include "piattaforma/flussi_standard.hpp"
 #include "piattaforma/pausa.hpp"
 #include "uscita.hpp"
 
@@ -15,8 +15,8 @@ namespace {
 // write failed, since the run then did not do what the user asked.
 int esegui() noexcept {
     spesa::sorgente_standard tastiera;
-    spesa::destinazione_standard schermo(spesa::canale::uscita);
-    spesa::destinazione_standard diagnostica(spesa::canale::errori);
+    spesa::destinazione_standard schermo(spesa::canale::uscita_standard);
+    spesa::destinazione_standard diagnostica(spesa::canale::errore_standard);
     spesa::ingresso in(tastiera);
     spesa::uscita out(schermo);
     spesa::uscita errori(diagnostica);

@@ -3,7 +3,7 @@
 // remembers the failure, so that the program can report it at the end.
 #pragma once
 
-#include "flusso.hpp"
+#include "sorgente_destinazione.hpp"
 
 #include <array>
 #include <string_view>

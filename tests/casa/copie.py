@@ -31,7 +31,7 @@ NOTIZIE = ["prezzo_non_valido", "virgola_letto", "virgola_seguito", "virgola_nom
 # Each file that holds copies, and the texts it holds. "virgola" is the
 # comma notice whole, as the manuals show it for 3,50.
 COPIE = {
-    "tests/supporto/testi.hpp": DIALOGO + ["prezzo_non_valido", "virgola_letto", "virgola_seguito", "virgola_nome",
+    "tests/supporto/messaggi_attesi.hpp": DIALOGO + ["prezzo_non_valido", "virgola_letto", "virgola_seguito", "virgola_nome",
                                            "virgola_esempio", "lista_piena"],
     "tests/supporto/casi.py": DIALOGO + ["pausa", "errore_lettura", "errore_scrittura", "memoria_esaurita"],
     "doc/spesa.1.in": DIALOGO + NOTIZIE + ["virgola"],
@@ -112,7 +112,7 @@ def copie_nascoste(testi):
             for frammento, nome in frammenti.items():
                 if frammento in riga:
                     errori.append("%s:%d: holds %r of the text %s, and is no copy that this check reads: take the "
-                                  "text from tests/supporto/testi.hpp or casi.py" % (percorso, numero, frammento, nome))
+                                  "text from tests/supporto/messaggi_attesi.hpp or casi.py" % (percorso, numero, frammento, nome))
                     break
     return errori
 

@@ -58,8 +58,8 @@ PAROLE = [(r"\btrue\b", "false"), (r"\bfalse\b", "true"), (r"\+\+", "--"), (r"--
 # The labels whose tests cover each file, run first for its mutants.
 PRIMA = {
     "piattaforma/pausa_posix.cpp": ["terminale"],
-    "piattaforma/flussi_posix.cpp": ["guasti", "terminale"],
-    "piattaforma/flussi.hpp": ["guasti", "e2e"],
+    "piattaforma/flussi_standard_posix.cpp": ["guasti", "terminale"],
+    "piattaforma/flussi_standard.hpp": ["guasti", "e2e"],
     "main.cpp": ["e2e", "guasti"],
 }
 PRIMA_DI_SOLITO = ["unit", "corpus"]

@@ -3,7 +3,7 @@
 // under Wine and qemu too, with no file to find.
 #pragma once
 
-#include "testi.hpp"
+#include "messaggi_attesi.hpp"
 
 #include <cstddef>
 #include <ostream>

@@ -3,7 +3,7 @@
 // keeps what it gets and can be told to fail.
 #pragma once
 
-#include "flusso.hpp"
+#include "sorgente_destinazione.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "dialoghi.hpp"
 #include "memoria.hpp"
-#include "testi.hpp"
+#include "messaggi_attesi.hpp"
 
 #include <gtest/gtest.h>
 

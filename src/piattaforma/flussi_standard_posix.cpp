@@ -1,5 +1,5 @@
 // The standard streams on POSIX: read and write, with the one retry loop.
-#include "flussi.hpp"
+#include "flussi_standard.hpp"
 
 #include <sys/select.h>
 #include <unistd.h>
@@ -70,7 +70,7 @@ bool scrivi_tutto(canale c, std::string_view testo) noexcept {
 
 // Closing is what reports a late failure; the pause after it writes only to
 // standard error.
-bool chiudi_uscita() noexcept { return ::close(fd(canale::uscita)) == 0; }
+bool chiudi_uscita() noexcept { return ::close(fd(canale::uscita_standard)) == 0; }
 
 bool terminale(canale c) noexcept { return ::isatty(fd(c)) != 0; }
 

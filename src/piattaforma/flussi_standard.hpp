@@ -1,6 +1,6 @@
 // The standard streams as a source and destinations of bytes, read and
 // written straight through their file descriptors, in large blocks. One file
-// per platform implements them (flussi_posix.cpp, flussi_windows.cpp).
+// per platform implements them (flussi_standard_posix.cpp, flussi_standard_windows.cpp).
 //
 // Every read and write of the dialogue's streams goes through leggi_da and
 // scrivi_tutto; the pause makes its own, each only once its one wait says
@@ -10,14 +10,14 @@
 // ready (EAGAIN): neither is a failure.
 #pragma once
 
-#include "flusso.hpp"
+#include "sorgente_destinazione.hpp"
 
 #include <optional>
 #include <string_view>
 
 namespace spesa {
 
-enum class canale { ingresso = 0, uscita = 1, errori = 2 };
+enum class canale { ingresso_standard = 0, uscita_standard = 1, errore_standard = 2 };
 
 // Reads at least one byte and at most spazio, waiting as long as it takes;
 // no bytes once the input has ended, with errore set when a read failed.
@@ -38,10 +38,12 @@ bool terminale(canale c) noexcept;
 
 class sorgente_standard final : public sorgente {
 public:
-    letti leggi(char* dove, std::size_t spazio) noexcept override { return leggi_da(canale::ingresso, dove, spazio); }
+    letti leggi(char* dove, std::size_t spazio) noexcept override {
+        return leggi_da(canale::ingresso_standard, dove, spazio);
+    }
     bool righe_intere() noexcept override {
         if (!terminale_) {
-            terminale_ = terminale(canale::ingresso);
+            terminale_ = terminale(canale::ingresso_standard);
         }
         return *terminale_;
     }

@@ -5,7 +5,7 @@
 // A console whose input code page is UTF-8 is read as UTF-16 instead (see
 // da_utf16.hpp), with the same conventions.
 #include "da_utf16.hpp"
-#include "flussi.hpp"
+#include "flussi_standard.hpp"
 #include "testo.hpp"
 
 #include <io.h>
@@ -81,7 +81,7 @@ private:
 // The console in UTF-8 of standard input, asked once; none otherwise.
 console_utf8* console_in_utf8() noexcept {
     static std::optional<console_utf8> console = []() -> std::optional<console_utf8> {
-        if (HANDLE h = console_di(canale::ingresso); h != nullptr && GetConsoleCP() == CP_UTF8) {
+        if (HANDLE h = console_di(canale::ingresso_standard); h != nullptr && GetConsoleCP() == CP_UTF8) {
             return console_utf8(h);
         }
         return std::nullopt;
@@ -92,7 +92,7 @@ console_utf8* console_in_utf8() noexcept {
 }  // namespace
 
 sorgente::letti leggi_da(canale c, char* dove, std::size_t spazio) noexcept {
-    if (c == canale::ingresso) {
+    if (c == canale::ingresso_standard) {
         if (console_utf8* console = console_in_utf8()) {
             return console->leggi(dove, spazio);
         }
@@ -172,16 +172,16 @@ console_utf8_in_uscita* console_in_uscita(canale c) noexcept {
         }
         return std::nullopt;
     };
-    static std::optional<console_utf8_in_uscita> uscita = chiedi(canale::uscita);
-    static std::optional<console_utf8_in_uscita> errori = chiedi(canale::errori);
-    std::optional<console_utf8_in_uscita>& console = c == canale::uscita ? uscita : errori;
+    static std::optional<console_utf8_in_uscita> uscita = chiedi(canale::uscita_standard);
+    static std::optional<console_utf8_in_uscita> errori = chiedi(canale::errore_standard);
+    std::optional<console_utf8_in_uscita>& console = c == canale::uscita_standard ? uscita : errori;
     return console ? &*console : nullptr;
 }
 
 }  // namespace
 
 bool scrivi_tutto(canale c, std::string_view testo) noexcept {
-    if (c != canale::ingresso) {
+    if (c != canale::ingresso_standard) {
         if (console_utf8_in_uscita* console = console_in_uscita(c)) {
             return console->scrivi(testo);
         }
