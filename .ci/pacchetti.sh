@@ -41,6 +41,7 @@ installa_mancanti() {
     serve strace strace
     serve rpmbuild rpm
     serve rpmlint rpmlint
+    serve cpio cpio
     serve llvm-readobj-14 llvm-14
     serve clang-format clang-format
     if command -v clang++ >/dev/null 2>&1; then

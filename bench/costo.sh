@@ -20,14 +20,14 @@ pavimento=$2
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
 
-# The limits (the latest figures, with their dates, are in bench/README.md):
-# on 2026-12-17, at a080eaf (this script, on x86-64 with SSE2), the typical
-# dialogue took 1.536 times the floor (26,488 / 17,247), and the large
-# inputs 0.697, 0.322 and 1.262 instructions a byte. Each large input may
-# cost 25% more; the typical dialogue, whose floor is mostly the C library's
-# start-up, 1.55 times the floor: some 250 instructions more than that day,
-# 3% of the dialogue's own work.
-limite_tipico=1.55
+# The limits (the figures, dated, with their commands, are in bench/README.md):
+# each large input may cost 25% more than it did when its limit was set. The
+# typical dialogue, whose floor is mostly the C library's start-up, had a
+# limit of 1.55 times the floor; the protections of cmake/protezioni.cmake
+# added what a static-pie costs at every start, 14,403 instructions (0.835
+# times the floor) as measured on 2026-12-17, nearly all of it the C
+# library relocating itself. The limit moves by that much, and no more.
+limite_tipico=2.39
 declare -A limite_per_byte=([spazi]=0.87 [cifre]=0.40 [nome]=1.58)
 
 # shellcheck source=bench/ingressi.sh

@@ -3,7 +3,8 @@
 # Builds the release and runs its tests, those of the x86-64 build (unless
 # SPESA_GIA_PROVATO=1), then writes to OUT_DIR (default
 # dist/) the Debian packages and Linux archives for x86-64, arm64 and armhf,
-# the RPMs for x86-64 and aarch64, the Windows .zip, and their SHA256SUMS.
+# the RPMs for x86-64 and aarch64, the Windows .zip, the source archive
+# spesa-VERSION.tar.gz (what git tracks, without .git), and their SHA256SUMS.
 # The Windows build for ARM64 is not among them: nothing here runs it.
 #
 # SOURCE_DATE_EPOCH is taken from the last commit unless it is set, so the
@@ -50,6 +51,11 @@ rm -f "$uscita"/spesa[-_]* "$uscita"/SHA256SUMS
 for cartella in release windows arm64 armhf; do
     cp build/"$cartella"/spesa[-_]*.{deb,rpm,tar.gz,zip} "$uscita"/ 2>/dev/null || true
 done
+# The source, as distributions rebuild it with their own flags: the files
+# of the commit, dated by it (git archive), compressed without a name or a
+# time of its own (gzip -n).
+versione=$(sed -n 's/^    VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
+git archive --format=tar --prefix="spesa-$versione/" HEAD | gzip -n -9 >"$uscita/spesa-$versione.tar.gz"
 (cd "$uscita" && sha256sum spesa[-_]* >SHA256SUMS)
 cat "$uscita"/SHA256SUMS
-test "$(wc -l <"$uscita"/SHA256SUMS)" = 9 || { echo "rilascio.sh: expected 9 artifacts" >&2; exit 1; }
+test "$(wc -l <"$uscita"/SHA256SUMS)" = 10 || { echo "rilascio.sh: expected 10 artifacts" >&2; exit 1; }

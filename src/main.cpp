@@ -11,13 +11,17 @@
 
 namespace {
 
+// The reader holds its 64 KiB block: in static storage, not on the stack,
+// where each of its pages would be probed at every run
+// (-fstack-clash-protection) and would fault in whether read or not.
+spesa::sorgente_standard tastiera;
+spesa::ingresso in(tastiera);
+
 // Runs the dialogue; the exit status is 1 when memory ran out or a read or
 // write failed, since the run then did not do what the user asked.
 int esegui() noexcept {
-    spesa::sorgente_standard tastiera;
     spesa::destinazione_standard schermo(spesa::canale::uscita_standard);
     spesa::destinazione_standard diagnostica(spesa::canale::errore_standard);
-    spesa::ingresso in(tastiera);
     spesa::uscita out(schermo);
     spesa::uscita errori(diagnostica);
 
