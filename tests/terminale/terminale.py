@@ -443,6 +443,22 @@ def caso_ctrl_c(s):
 
 
 
+def in_sottofondo_poi_fg(s, pid):
+    """A job stopped at the pause's start, continued in the background (bg):
+    there the terminal is the shell's, and the job stops again (by SIGTTIN)
+    without touching it; fg brings the pause back, and its line."""
+    s.comanda(b"bg")
+    os.kill(pid, signal.SIGCONT)  # as bg does: strace does not pass on the leader's
+    s.aspetta_che(lambda: any("stopped by SIGTTIN" in r for r in sotto_strace(s)) or s.impostazioni() != s.prima,
+                  "the job in the background did not stop at the pause")
+    aspetta_lo_stop(s, pid, "the job in the background did not stay stopped with the user's settings")
+    s.da_qui()
+    s.comanda(b"fg")
+    os.kill(pid, signal.SIGCONT)  # as fg does
+    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode after fg")
+    di_nuovo_la_riga(s)
+
+
 def caso_sigtstp_prima_del_modo(s):
     # SIGTTOU ignored, as the manual's own case: strace raises SIGTSTP right
     # after the pause asks for the foreground, before it sets its mode. The
@@ -452,16 +468,7 @@ def caso_sigtstp_prima_del_modo(s):
     fino_al_cercato(s)
     programma = s.programma()
     aspetta_lo_stop(s, programma, "the SIGTSTP raised before the mode did not stop the program")
-    s.comanda(b"bg")
-    os.kill(programma, signal.SIGCONT)  # as bg does
-    s.aspetta_che(lambda: any("stopped by SIGTTIN" in r for r in sotto_strace(s)),
-                  "the job in the background did not stop at the pause")
-    aspetta_lo_stop(s, programma, "the job in the background did not stay stopped with the user's settings")
-    s.comanda(b"fg")
-    s.da_qui()
-    os.kill(programma, signal.SIGCONT)  # as fg does
-    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode after fg")
-    di_nuovo_la_riga(s)
+    in_sottofondo_poi_fg(s, programma)
     tasto_alla_pausa(s)
 
 
@@ -508,16 +515,7 @@ def caso_sigstop_prima_del_modo(s):
     s.aspetta_che(lambda: fermo(pid) and any("stopped by SIGSTOP" in r for r in sotto_strace(s)),
                   "the SIGSTOP raised before the mode did not stop the program")
     s.terminale_come_prima()
-    s.comanda(b"bg")
-    os.kill(pid, signal.SIGCONT)  # as bg does
-    s.aspetta_che(lambda: any("stopped by SIGTTIN" in r for r in sotto_strace(s)) or not s.impostazioni() == s.prima,
-                  "the job in the background did not stop at the pause")
-    aspetta_lo_stop(s, pid, "the job in the background did not stay stopped with the user's settings")
-    s.da_qui()
-    s.comanda(b"fg")
-    os.kill(pid, signal.SIGCONT)  # as fg does
-    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode after fg")
-    di_nuovo_la_riga(s)
+    in_sottofondo_poi_fg(s, pid)
     tasto_alla_pausa(s)
 
 
