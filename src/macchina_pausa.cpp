@@ -41,8 +41,11 @@ macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
     case accade::scritto:
         return scritto(e);
     case accade::errori_non_pronti:
-        fase_ = fase_ == fase::chiusura ? fase::finita : fase_;
-        return fase_ == fase::finita ? azioni().e({fa::fine}) : azioni();
+        if (fase_ != fase::chiusura) {
+            return {};
+        }
+        fase_ = fase::finita;
+        return azioni().e({fa::fine});
     case accade::dopo_lo_stop:
         // A stop undone before it was taken, or dropped by the system (an
         // orphaned process group), showed nothing of the shell's.

@@ -12,9 +12,9 @@ namespace {
 // The scan's cap on the exponent's parts: the exponent as written stops
 // growing here, and the scale that counts digits of the input saturates
 // here. (The conversion clamps the sum once more, to keep its text short:
-// decimale.cpp.) Any
-// larger exponent already puts seventeen digits far outside double precision,
-// and the sum of the two parts stays far inside 64 bits.
+// decimale.cpp.) Any larger exponent already puts seventeen digits far
+// outside double precision, and the sum of the two parts stays far inside
+// 64 bits.
 constexpr std::int64_t limite_esponente = 1'000'000'000'000'000;
 
 // The smallest double that rounds to infinity in single precision: halfway

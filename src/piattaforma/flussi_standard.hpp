@@ -1,13 +1,14 @@
 // The standard streams as a source and destinations of bytes, read and
 // written straight through their file descriptors, in large blocks. One file
-// per platform implements them (flussi_standard_posix.cpp, flussi_standard_windows.cpp).
+// per platform implements them (flussi_standard_posix.cpp,
+// flussi_standard_windows.cpp).
 //
 // Every read and write of the dialogue's streams goes through leggi_da and
 // scrivi_tutto; the pause makes its own, each only once its one wait says
 // the stream is ready (piattaforma/pausa_posix.cpp). On POSIX they go on
-// after an interrupted call (EINTR) and,
-// on a descriptor left non-blocking by whoever shares it, wait until it is
-// ready (EAGAIN): neither is a failure.
+// after an interrupted call (EINTR) and, on a descriptor left non-blocking
+// by whoever shares it, wait until it is ready (EAGAIN): neither is a
+// failure.
 #pragma once
 
 #include "sorgente_destinazione.hpp"

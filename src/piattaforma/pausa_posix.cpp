@@ -113,7 +113,7 @@ public:
         static_cast<void>(::sigprocmask(SIG_BLOCK, &tenuti_, &maschera_prima_));
         quanti = 0;
         for (int s = 1; s < NSIG; ++s) {
-            if (della_pausa(s)) {
+            if (sigismember(&tenuti_, s) == 1) {
                 gestisci(s, annota, &prima_[static_cast<std::size_t>(s)]);
                 if (prima_[static_cast<std::size_t>(s)].sa_handler == SIG_IGN && s != SIGCONT && s != SIGTTOU) {
                     static_cast<void>(::sigaction(s, &prima_[static_cast<std::size_t>(s)], nullptr));
@@ -216,7 +216,7 @@ private:
     }
     void rimetti_le_disposizioni() noexcept {
         for (int s = 1; s < NSIG; ++s) {
-            if (della_pausa(s)) {
+            if (sigismember(&tenuti_, s) == 1) {
                 static_cast<void>(::sigaction(s, &prima_[static_cast<std::size_t>(s)], nullptr));
             }
         }
