@@ -72,7 +72,8 @@ def principale(radice, costruzione):
         print("skipped: the documents' commands name build/release; this build is %s" % costruzione)
         return 77
     errori = []
-    for documento, numero, comando in comandi(radice):
+    trovati = comandi(radice)
+    for documento, numero, comando in trovati:
         dove = "%s:%d: %s" % (documento, numero, comando)
         if comando.startswith(ESEGUITI):
             errore = esegui(radice, comando)
@@ -87,7 +88,7 @@ def principale(radice, costruzione):
             print("not run: %s (%s)" % (dove, motivo))
     for riga in errori:
         print(riga)
-    print("%d commands: %s" % (len(comandi(radice)), "%d wrong" % len(errori) if errori else "all as the text says"))
+    print("%d commands: %s" % (len(trovati), "%d wrong" % len(errori) if errori else "all as the text says"))
     return 1 if errori else 0
 
 

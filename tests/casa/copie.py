@@ -20,8 +20,9 @@ them and is not named below fails the check, with the line.
 """
 import os
 import re
-import subprocess
 import sys
+
+from albero import file_dell_albero
 
 RADICE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
@@ -75,19 +76,6 @@ def senza_escape_groff(testo):
     return testo
 
 
-def file_dell_albero():
-    """The tree's files, relative to RADICE: git's list where there is one."""
-    try:
-        elenco = subprocess.run(["git", "-C", RADICE, "ls-files", "-z"], capture_output=True, check=True).stdout
-        return [f for f in elenco.decode().split("\0") if f]
-    except (OSError, subprocess.CalledProcessError):
-        trovati = []
-        for cartella, sotto, nomi in os.walk(RADICE):
-            sotto[:] = [d for d in sotto if d not in ("build", "dist", ".git", "__pycache__")]
-            trovati += [os.path.relpath(os.path.join(cartella, n), RADICE) for n in nomi]
-        return sorted(trovati)
-
-
 def tre_parole(testo):
     """Every run of three words in a row of testo, its blanks as they are."""
     parole = list(re.finditer(r"\S+", testo))
@@ -100,7 +88,7 @@ def copie_nascoste(testi):
     noti = set(COPIE) | set(ESEMPI) | set(NON_COPIE)
     frammenti = {f: nome for nome, t in testi.items() if nome != "virgola" for f in tre_parole(t)}
     errori = []
-    for percorso in file_dell_albero():
+    for percorso in file_dell_albero(RADICE):
         if percorso in noti:
             continue
         try:

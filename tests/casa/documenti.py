@@ -24,8 +24,9 @@ import glob
 import json
 import os
 import re
-import subprocess
 import sys
+
+from albero import file_dell_albero
 
 RADICE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                          os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -44,15 +45,6 @@ def documenti():
     return trovati
 
 
-def file_del_progetto():
-    """What the documents may not name: every file but the documents."""
-    uscita = subprocess.run(["git", "ls-files"], cwd=RADICE, capture_output=True, text=True)
-    if uscita.returncode == 0 and uscita.stdout:
-        return [p for p in uscita.stdout.split("\n") if p]
-    return [os.path.relpath(os.path.join(d, f), RADICE) for d, _, fs in os.walk(RADICE) for f in fs
-            if "/.git/" not in d + "/" and "/build/" not in d + "/"]
-
-
 def nomi_conosciuti():
     preset = json.loads(leggi("CMakePresets.json"))
     preset = {p["name"] for tipo in ("configurePresets", "buildPresets", "testPresets", "packagePresets",
@@ -60,7 +52,7 @@ def nomi_conosciuti():
     ci = leggi(".ci/run")
     stadi = set(re.search(r"^stadi=\(([^)]*)\)", ci, re.M).group(1).split())
     stadi |= set(re.findall(r"^stadio_(\w+)\(\)", ci, re.M))
-    cmake = [p for p in file_del_progetto() if p.endswith("CMakeLists.txt") or p.endswith(".cmake")]
+    cmake = [p for p in file_dell_albero(RADICE) if p.endswith("CMakeLists.txt") or p.endswith(".cmake")]
     testo_cmake = "\n".join(leggi(p) for p in cmake)
     etichette = set(re.findall(r"\bLABELS\s+(\w+)", testo_cmake))
     etichette |= set(re.findall(r"spesa_casi\((\w+)", testo_cmake))
@@ -99,7 +91,7 @@ def codice(testo):
 
 def controlla():
     preset, stadi, etichette, bersagli = nomi_conosciuti()
-    tutti = file_del_progetto()
+    tutti = file_dell_albero(RADICE)
     fuori_dai_documenti = "\n".join(leggi(p) for p in tutti
                                     if not p.endswith(".md") and os.path.isfile(os.path.join(RADICE, p))
                                     and not p.endswith((".bin", ".png")))
