@@ -92,11 +92,13 @@ ISTRUZIONE = re.compile(r"^\s*(?!return\b|break\b|continue\b|case\b|default\b|us
                         r"\}|//)[\w:.\->\[\]*&]+(\(|\s*[-+*/|&]?=[^=]|\+\+|--).*;\s*$")
 
 
-def senza_testi(riga):
-    """The line with its string and character literals and comment blanked
-    out, so that nothing inside them is mutated."""
+def senza_testi(riga, caratteri=True):
+    """The line with its string literals and comment blanked out, and its
+    character literals too unless caratteri is False, so that nothing inside
+    them is mutated."""
     riga = re.sub(r'"(?:\\.|[^"\\])*"', lambda m: " " * len(m.group(0)), riga)
-    riga = re.sub(r"'(?:\\.|[^'\\])*'", lambda m: " " * len(m.group(0)), riga)
+    if caratteri:
+        riga = re.sub(r"'(?:\\.|[^'\\])*'", lambda m: " " * len(m.group(0)), riga)
     dove = riga.find("//")
     return riga if dove < 0 else riga[:dove] + " " * (len(riga) - dove)
 
@@ -129,6 +131,47 @@ def mutanti_della_riga(riga):
     return fuori
 
 
+# The boundary class, run whole rather than sampled: every <, <=, > and >=
+# made its neighbour, and every integer constant (decimal, hexadecimal or a
+# character) moved by one where a comparison or a named constant's
+# definition uses it, since a limit defined once is compared elsewhere.
+RELAZIONI = SCAMBI[:4]
+INTERO = re.compile(r"(?<![\w.'])(0[xX][0-9a-fA-F']+|\d[\d']*)[uUlL]*(?![\w.'])")
+# A quote after a digit is a digit separator (1'000), not a character.
+CARATTERE = re.compile(r"(?<![0-9A-Fa-f])'(\\.|[^'\\])'")
+CONFRONTO = re.compile(r" (<|<=|>|>=|==|!=) ")
+DEFINIZIONE = re.compile(r"\b(constexpr|const)\b[^=()]*=|std::array<")
+
+
+def confini_della_riga(riga):
+    """Every (description, mutated line) of the boundary class in one line."""
+    con_caratteri = senza_testi(riga, caratteri=False)
+    pulita = CARATTERE.sub(lambda m: " " * len(m.group(0)), con_caratteri)
+    if pulita.lstrip().startswith(("#", "static_assert")) or not pulita.strip():
+        return []
+    fuori = []
+    for vecchio, nuovo in RELAZIONI:
+        for m in re.finditer(re.escape(vecchio), pulita):
+            fuori.append(("%r -> %r" % (vecchio.strip(), nuovo.strip()), riga[:m.start()] + nuovo + riga[m.end():]))
+    if not (CONFRONTO.search(pulita) or DEFINIZIONE.search(pulita)):
+        return fuori
+    for m in INTERO.finditer(pulita):
+        testo = m.group(1).replace("'", "")
+        valore = int(testo, 0) if not testo.startswith("0") or len(testo) == 1 or testo[1] in "xX" else int(testo, 8)
+        for altro in sorted({valore + 1, valore - 1} - {-1}):
+            if testo[1:2] in ("x", "X"):  # the same base, width and case
+                cifre = testo[2:]
+                scritto = testo[:2] + ("%0*x" if cifre.islower() else "%0*X") % (len(cifre), altro)
+            else:
+                scritto = str(altro)
+            fuori.append(("%s -> %s" % (m.group(1), scritto), riga[:m.start(1)] + scritto + riga[m.end(1):]))
+    # Character literals, found in the line with only strings and comment blanked.
+    for m in CARATTERE.finditer(con_caratteri):
+        for passo in ("- 1", "+ 1"):
+            fuori.append(("%s %s" % (m.group(0), passo), riga[:m.start()] + "(%s %s)" % (m.group(0), passo) + riga[m.end():]))
+    return fuori
+
+
 def file_di_src():
     """Every source file under src/, by its path there (piattaforma/pausa_posix.cpp)."""
     src = os.path.join(RADICE, "src")
@@ -138,12 +181,13 @@ def file_di_src():
     return [f for f in nomi if not f.endswith(("_windows.cpp", "testo_neon.cpp", "testo_portabile.cpp"))]
 
 
-def tutti_i_mutanti(nomi):
+def tutti_i_mutanti(nomi, della_riga=None):
+    della_riga = della_riga or mutanti_della_riga
     per_file = {}
     for nome in nomi:
         with open(os.path.join(RADICE, "src", nome)) as f:
             righe = f.readlines()
-        per_file[nome] = [(nome, i, righe[i], d, m) for i in range(len(righe)) for d, m in mutanti_della_riga(righe[i])]
+        per_file[nome] = [(nome, i, righe[i], d, m) for i in range(len(righe)) for d, m in della_riga(righe[i])]
     return per_file
 
 
@@ -246,6 +290,9 @@ def main():
     parser.add_argument("--quanti", type=int, default=80)
     parser.add_argument("--file", nargs="*", default=[])
     parser.add_argument("--solo", nargs="*", default=[], help="every mutant of these FILE:LINE, sampled or not")
+    parser.add_argument("--confini", action="store_true",
+                        help="the whole boundary class instead of the sample (RELAZIONI, INTERO, CARATTERE)")
+    parser.add_argument("--parte", default="1/1", help="K/N: every N-th mutant from the K-th, for runs side by side")
     parser.add_argument("--elenco", action="store_true", help="print the sample and stop")
     args = parser.parse_args()
 
@@ -253,13 +300,15 @@ def main():
     # asked for, so that runs over parts of src/ add up to the whole sample.
     # --solo takes every mutant of the lines named, sampled or not.
     noti = equivalenti()  # an entry that names several places stops the run here
-    tutti = tutti_i_mutanti(file_di_src())
-    if args.solo:
-        scelti = [m for v in tutti.values() for m in v if "%s:%d" % (m[0], m[1] + 1) in args.solo]
+    tutti = tutti_i_mutanti(file_di_src(), confini_della_riga if args.confini else None)
+    if args.solo or args.confini:
+        scelti = [m for v in tutti.values() for m in v if args.confini or "%s:%d" % (m[0], m[1] + 1) in args.solo]
     else:
         scelti = campione(tutti, args.quanti, args.seme)
     if args.file:
         scelti = [m for m in scelti if m[0] in args.file]
+    k, n = (int(x) for x in args.parte.split("/"))
+    scelti = scelti[k - 1::n]
     if args.elenco:
         for nome, i, originale, descrizione, _ in scelti:
             print("src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip()))
