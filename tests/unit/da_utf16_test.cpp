@@ -53,6 +53,15 @@ TEST(da_utf16, ogni_caso_a_ogni_taglio) {
         {"U+10000", u"\U00010000", "\xf0\x90\x80\x80", false},
         {"U+20BB7", u"\U00020BB7", "\xf0\xa0\xae\xb7", false},
         {"U+10FFFF, whose second half is the last", u"\U0010FFFF", "\xf4\x8f\xbf\xbf", false},
+        // Each side of every limit: the last and first letter of each length
+        // of UTF-8, the letters just outside the halves, and each half's
+        // first and last unit in a pair and alone.
+        {"the letters at the limits of the lengths", u"\x7f\x80\u07ff\u0800\ud7ff\ue000\uffff",
+         "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf", false},
+        {"the last first half with the first second half", u"\xdbff\xdc00", "\xf4\x8f\xb0\x80", false},
+        {"the first first half with the last second half", u"\xd800\xdfff", "\xf0\x90\x8f\xbf", false},
+        {"the ends of the halves alone", u"\xdc00\xdfff" u"a\xdbff",
+         "\xef\xbf\xbd\xef\xbf\xbd" "a\xef\xbf\xbd", false},
         {"a lone first half", u"a\xd83dz", "a\xef\xbf\xbdz", false},
         // The most that one unit gives: a lone first half held from the read
         // before, then a letter of three bytes.
