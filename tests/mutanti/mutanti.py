@@ -289,7 +289,7 @@ def main():
     parser.add_argument("--seme", type=int, default=17)
     parser.add_argument("--quanti", type=int, default=80)
     parser.add_argument("--file", nargs="*", default=[])
-    parser.add_argument("--solo", nargs="*", default=[], help="every mutant of these FILE:LINE, sampled or not")
+    parser.add_argument("--solo", nargs="*", default=[], help="every mutant of these FILE:LINE, sampled or not (of the boundary class with --confini)")
     parser.add_argument("--confini", action="store_true",
                         help="the whole boundary class instead of the sample (RELAZIONI, INTERO, CARATTERE)")
     parser.add_argument("--parte", default="1/1", help="K/N: every N-th mutant from the K-th, for runs side by side")
@@ -302,7 +302,7 @@ def main():
     noti = equivalenti()  # an entry that names several places stops the run here
     tutti = tutti_i_mutanti(file_di_src(), confini_della_riga if args.confini else None)
     if args.solo or args.confini:
-        scelti = [m for v in tutti.values() for m in v if args.confini or "%s:%d" % (m[0], m[1] + 1) in args.solo]
+        scelti = [m for v in tutti.values() for m in v if not args.solo or "%s:%d" % (m[0], m[1] + 1) in args.solo]
     else:
         scelti = campione(tutti, args.quanti, args.seme)
     if args.file:
