@@ -137,8 +137,9 @@ def mutanti_della_riga(riga):
 # definition uses it, since a limit defined once is compared elsewhere.
 RELAZIONI = SCAMBI[:4]
 INTERO = re.compile(r"(?<![\w.'])(0[xX][0-9a-fA-F']+|\d[\d']*)[uUlL]*(?![\w.'])")
-# A quote after a digit is a digit separator (1'000), not a character.
-CARATTERE = re.compile(r"(?<![0-9A-Fa-f])'(\\.|[^'\\])'")
+# A quote after a digit is a digit separator (1'000), not a character; a
+# character may have its prefix (u'\n').
+CARATTERE = re.compile(r"(?<![\w'])(?:u8|u|U|L)?'(\\.|[^'\\])'")
 CONFRONTO = re.compile(r" (<|<=|>|>=|==|!=) ")
 DEFINIZIONE = re.compile(r"\b(constexpr|const)\b[^=()]*=|std::array<")
 
