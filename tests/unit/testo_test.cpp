@@ -96,6 +96,24 @@ TEST(testo, taglio_utf8_tra_lettere_intere) {
     }
 }
 
+// Each side of every lead byte's limit, at the very start of the text and
+// followed by more continuation bytes than its letter takes: a cut inside
+// the letter goes back to its start, one after it stays where asked.
+TEST(testo, taglio_utf8_ai_limiti_dei_primi_byte) {
+    const struct {
+        char primo;
+        std::size_t lunghezza;  // of its letter; 1 for a byte that begins none
+    } primi[] = {{'\xc1', 1}, {'\xc2', 2}, {'\xdf', 2}, {'\xe0', 3}, {'\xef', 3},
+                 {'\xf0', 4}, {'\xf4', 4}, {'\xf5', 1}, {'\xff', 1}};
+    for (const auto& p : primi) {
+        const std::string testo = std::string(1, p.primo) + "\x80\x80\x80\x80";
+        for (std::size_t n = 1; n <= 4; ++n) {
+            EXPECT_EQ(taglio_utf8(testo, n), n < p.lunghezza ? 0 : n)
+                << n << " bytes after 0x" << std::hex << static_cast<int>(static_cast<unsigned char>(p.primo));
+        }
+    }
+}
+
 TEST(testo, ordine_dei_byte) {
     const bool grande = std::endian::native == std::endian::big;
     std::uint64_t uno = 1;
