@@ -21,8 +21,8 @@ TEST(testo, spazi_sono_solo_da_9_a_13_e_32) {
 
 // Both ways of scanning, the vector one of this processor and the portable
 // one, must agree with the byte classes for every byte value at every
-// position, from four starting offsets, and stop exactly at the first byte
-// that differs.
+// position and for a text of every byte value, from four starting offsets,
+// and stop exactly at the first byte that differs.
 TEST(testo, le_scansioni_a_blocchi_si_fermano_al_primo_byte_diverso) {
     using salto = const char* (*)(const char*, const char*);
     struct scansione {
@@ -45,6 +45,16 @@ TEST(testo, le_scansioni_a_blocchi_si_fermano_al_primo_byte_diverso) {
     for (const scansione& s : scansioni) {
         for (const auto& [via, salta] : {std::pair{"vectors", s.vettori}, std::pair{"eight bytes", s.otto_byte}}) {
             for (std::size_t inizio = 0; inizio < 4; ++inizio) {
+                // A text of one byte value throughout: a block test that takes
+                // a wrong byte for a good one shows only where no good byte
+                // beside it fails the block first.
+                for (int b = 0; b < 256; ++b) {
+                    const std::string testo(lunghezza, static_cast<char>(b));
+                    const std::size_t atteso = s.buono(static_cast<char>(b)) ? lunghezza : inizio;
+                    ASSERT_EQ(salta(testo.data() + inizio, testo.data() + lunghezza) - testo.data(),
+                              static_cast<std::ptrdiff_t>(atteso))
+                        << s.nome << " (" << via << "), every byte " << b << ", from " << inizio;
+                }
                 for (std::size_t posto = inizio; posto < lunghezza; ++posto) {
                     for (int b = 0; b < 256; ++b) {
                         std::string testo(lunghezza, s.riempitivo);
