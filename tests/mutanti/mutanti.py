@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Mutation testing of src/: does the test suite notice a broken line?
 
-    tests/mutanti/mutanti.py [--seme N] [--quanti N] [--file NAME...] [--solo NAME:LINE...] [--elenco]
+    tests/mutanti/mutanti.py [--seme N] [--quanti N] [--confini] [--file NAME...] [--solo NAME:LINE...]
+                             [--parte K/N] [--elenco]
 
 Each mutant is one small change to one line of src/: a comparison flipped
 (< and <=, > and >=, == and !=), a logical operator swapped (&& and ||), an
@@ -9,7 +10,11 @@ arithmetic one swapped (+ and -, ++ and --), true and false swapped, a
 negation dropped, an integer constant moved by one, or a statement removed.
 The sample is drawn with a fixed seed and gives every file its share: all
 of a file's mutants when it has fewer than ten, else at least ten and a
-part proportional to its size.
+part proportional to its size. --confini runs instead the whole boundary
+class, no sample: every <, <=, > and >= made its neighbour, and every
+integer constant (decimal, hexadecimal or a character) of a comparison or
+of a named constant's definition moved by one. --parte K/N takes every
+N-th mutant from the K-th, for N clones run side by side.
 
 For each mutant the line is changed in place, the build in build/mutanti
 (the release preset's settings) is brought up to date incrementally, and
