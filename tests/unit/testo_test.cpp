@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -70,10 +77,80 @@ TEST(testo, le_scansioni_a_blocchi_si_fermano_al_primo_byte_diverso) {
     }
 }
 
-// The eight-byte scans load a block with memcpy, so the first byte of the
-// text is the block's lowest byte on a little-endian machine and its highest
-// on a big-endian one; the table above runs in the order of the machine,
-// which this test names and checks against the bytes in memory.
+// A text that ends where a page that may not be read begins: a scan that
+// reads one byte past the end faults, where past a string it would read the
+// string's NUL and stop in time.
+class fino_al_bordo {
+public:
+    fino_al_bordo() noexcept {
+#ifdef _WIN32
+        SYSTEM_INFO sistema{};
+        GetSystemInfo(&sistema);
+        pagina_ = sistema.dwPageSize;
+        auto* base = static_cast<char*>(VirtualAlloc(nullptr, 2 * pagina_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD prima = 0;
+        protetta_ = base != nullptr && VirtualProtect(base + pagina_, pagina_, PAGE_NOACCESS, &prima) != 0;
+#else
+        pagina_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* mappa = mmap(nullptr, 2 * pagina_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        auto* base = mappa == MAP_FAILED ? nullptr : static_cast<char*>(mappa);
+        protetta_ = base != nullptr && mprotect(base + pagina_, pagina_, PROT_NONE) == 0;
+#endif
+        bordo_ = base == nullptr ? nullptr : base + pagina_;
+    }
+    ~fino_al_bordo() {
+        if (bordo_ != nullptr) {
+#ifdef _WIN32
+            VirtualFree(bordo_ - pagina_, 0, MEM_RELEASE);
+#else
+            munmap(bordo_ - pagina_, 2 * pagina_);
+#endif
+        }
+    }
+    fino_al_bordo(const fino_al_bordo&) = delete;
+    fino_al_bordo& operator=(const fino_al_bordo&) = delete;
+
+    [[nodiscard]] bool pronto() const noexcept { return protetta_; }
+    // n bytes of c, the last of them just before the page that faults.
+    const char* testo(std::size_t n, char c) noexcept {
+        std::memset(bordo_ - n, c, n);
+        return bordo_ - n;
+    }
+
+private:
+    std::size_t pagina_ = 0;
+    char* bordo_ = nullptr;
+    bool protetta_ = false;
+};
+
+// Every length up to past two 64-byte steps, of bytes that all go on, so
+// that each scan goes as far as it can: to the end, and not one byte more.
+TEST(testo, le_scansioni_non_leggono_oltre_la_fine) {
+    fino_al_bordo memoria;
+    ASSERT_TRUE(memoria.pronto());
+    using salto = const char* (*)(const char*, const char*);
+    const struct {
+        const char* nome;
+        salto salta;
+        char riempitivo;
+    } scansioni[] = {
+        {"salta_spazi", salta_spazi, ' '},
+        {"salta_non_spazi", salta_non_spazi, 'a'},
+        {"salta_cifre", salta_cifre, '7'},
+        {"salta_zeri", salta_zeri, '0'},
+        {"otto_byte::salta_spazi", otto_byte::salta_spazi, ' '},
+        {"otto_byte::salta_non_spazi", otto_byte::salta_non_spazi, 'a'},
+        {"otto_byte::salta_cifre", otto_byte::salta_cifre, '7'},
+        {"otto_byte::salta_zeri", otto_byte::salta_zeri, '0'},
+    };
+    for (const auto& s : scansioni) {
+        for (std::size_t n = 0; n <= 150; ++n) {
+            const char* p = memoria.testo(n, s.riempitivo);
+            EXPECT_EQ(s.salta(p, p + n), p + n) << s.nome << ", " << n << " bytes";
+        }
+    }
+}
+
 // A cut never splits a letter of UTF-8, complete or running past the end
 // of what is there; other bytes are cut where asked, but for a lead byte at
 // the very end, which may begin a letter.
@@ -124,6 +201,10 @@ TEST(testo, taglio_utf8_ai_limiti_dei_primi_byte) {
     }
 }
 
+// The eight-byte scans load a block with memcpy, so the first byte of the
+// text is the block's lowest byte on a little-endian machine and its highest
+// on a big-endian one; the tables of the scans runs in the order of the machine,
+// which this test names and checks against the bytes in memory.
 TEST(testo, ordine_dei_byte) {
     const bool grande = std::endian::native == std::endian::big;
     std::uint64_t uno = 1;
