@@ -35,9 +35,11 @@ struct corsa {
     bool finita;  // the whole input was read (by esegui)
 };
 
-// One run of the dialogue from da to schermo, its notices kept in memory.
-corsa esegui_su(sorgente& da, destinazione& schermo) {
-    prova::destinazione_memoria diagnostica;
+// One run of the dialogue from da to schermo, its notices kept in memory
+// (in diagnostica, when given, where a source can see them as it is read).
+corsa esegui_su(sorgente& da, destinazione& schermo, prova::destinazione_memoria* fuori = nullptr) {
+    prova::destinazione_memoria propria;
+    prova::destinazione_memoria& diagnostica = fuori != nullptr ? *fuori : propria;
     ingresso in(da);
     bool errore_scrittura = false;
     {
@@ -217,10 +219,12 @@ TEST(dialogo, virgola_seguita_da_una_parola_piu_lunga_del_blocco) {
 TEST(dialogo, virgola_in_fondo_a_una_lettura) {
     class a_righe final : public sorgente {
     public:
-        a_righe(bool terminale, const prova::destinazione_memoria& schermo, std::vector<std::string_view> pezzi)
-            : terminale_(terminale), schermo_(schermo), pezzi_(std::move(pezzi)) {}
+        a_righe(bool terminale, const prova::destinazione_memoria& schermo, const prova::destinazione_memoria& err,
+                std::vector<std::string_view> pezzi)
+            : terminale_(terminale), schermo_(schermo), err_(err), pezzi_(std::move(pezzi)) {}
         letti leggi(char* dove, std::size_t /*spazio*/) noexcept override {
             schermo_alla_lettura.push_back(schermo_.testo);
+            err_alla_lettura.push_back(err_.testo);
             if (pezzi_.empty()) {
                 return {0, false};
             }
@@ -231,10 +235,12 @@ TEST(dialogo, virgola_in_fondo_a_una_lettura) {
         }
         bool righe_intere() noexcept override { return terminale_; }
         std::vector<std::string> schermo_alla_lettura;
+        std::vector<std::string> err_alla_lettura;
 
     private:
         bool terminale_;
         const prova::destinazione_memoria& schermo_;
+        const prova::destinazione_memoria& err_;
         std::vector<std::string_view> pezzi_;
     };
     const struct {
@@ -249,8 +255,9 @@ TEST(dialogo, virgola_in_fondo_a_una_lettura) {
     for (const auto& c : casi) {
         for (const bool terminale : {true, false}) {
             prova::destinazione_memoria schermo;
-            a_righe da(terminale, schermo, c.pezzi);
-            const corsa r = esegui_su(da, schermo);
+            prova::destinazione_memoria err;
+            a_righe da(terminale, schermo, err, c.pezzi);
+            const corsa r = esegui_su(da, schermo, &err);
             const std::string come = std::string(c.pezzi[0]) + (terminale ? ", terminal" : ", pipe");
             EXPECT_EQ(schermo.testo, P + Z + P + Z + P + T("4") + C + R("1")) << come;
             ASSERT_GE(da.schermo_alla_lettura.size(), 2U);
@@ -260,6 +267,15 @@ TEST(dialogo, virgola_in_fondo_a_una_lettura) {
             EXPECT_EQ(r.err, terminale ? "" : c.err_da_tubo) << come;
         }
     }
+    // From a pipe the hint reads no further than it needs: the comma and 21
+    // bytes quote 20 and tell that more follows, so the notice is out
+    // before the next read.
+    prova::destinazione_memoria schermo;
+    prova::destinazione_memoria err;
+    a_righe da(false, schermo, err, {"a 3,12345678901234567890X", " 1\n* x\n"});
+    static_cast<void>(esegui_su(da, schermo, &err));
+    ASSERT_GE(da.err_alla_lettura.size(), 2U);
+    EXPECT_EQ(da.err_alla_lettura[1], prova::avviso_virgola("3", ",1234567890123456789...", "3.12345678901234567890"));
 }
 
 // Every prompt is on screen before each read, and every line end is handed
