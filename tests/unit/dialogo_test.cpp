@@ -176,6 +176,7 @@ TEST(dialogo, avviso_della_virgola) {
         {"a 3,5", prova::avviso_virgola("3", ",5", "3.5")},  // the input ends right after the digit
         {"a 3,50abc\n1 * a", prova::avviso_virgola("3", ",50abc", "3.50")},
         {"a +007,25\n1 * a", prova::avviso_virgola("7", ",25", "+007.25")},
+        {"a -3,25\n1 * a", prova::avviso_virgola("-3", ",25", "-3.25")},
         {"a -12.5e1,0 2 * a", prova::avviso_virgola("-125", ",0", "")},
         {"a " + uni + ",2 1 * a", prova::avviso_virgola("1.11111e+24", ",2", "")},
         {"a 12," + nove + "\n1 * a",
