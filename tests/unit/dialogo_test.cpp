@@ -191,6 +191,11 @@ TEST(dialogo, avviso_della_virgola) {
         {"a 3,5" + diciassette + "\xe8\xe9\n1 * a", prova::avviso_virgola("3", ",5" + diciassette + "\xe8...", "3.5")},
         // Twenty bytes are quoted whole, with no mark of a cut.
         {"a 3,5" + diciassette + "x\n1 * a", prova::avviso_virgola("3", ",5" + diciassette + "x", "3.5")},
+        // even when the twentieth may begin a letter: no more of it is quoted.
+        {"a 3,5" + diciassette + "\xe8\n1 * a", prova::avviso_virgola("3", ",5" + diciassette + "\xe8", "3.5")},
+        // A price of twenty bytes is quoted in the example; one of 21 is not.
+        {"a 00000000000000000003,5\n1 * a", prova::avviso_virgola("3", ",5", "00000000000000000003.5")},
+        {"a 000000000000000000003,5\n1 * a", prova::avviso_virgola("3", ",5", "")},
         // The price quoted is the last one read, not what came before it.
         {"a 2\nb 3,5\n1 * b", prova::avviso_virgola("3", ",5", "3.5")},
     };
