@@ -467,6 +467,18 @@ TEST(macchina_pausa, un_tasto_dopo_la_riga) {
     EXPECT_EQ(m.in_fase(), macchina::fase::finita);
 }
 
+// Without standard error there is no line to show, nor its end to write.
+TEST(macchina_pausa, senza_errori_niente_riga) {
+    macchina m({.lunghezza_riga = 0, .sigttin = TTIN, .sigttou = TTOU});
+    m.inizia();
+    m.passo({.che = tipo_evento::modo});
+    EXPECT_FALSE(m.cosa_attendere().riga);
+    const macchina::azioni tasto = m.passo({.che = tipo_evento::byte_letti, .numero = 'q'});
+    ASSERT_EQ(tasto.quante, 3U);
+    EXPECT_EQ(tasto.elenco[2].che, tipo_azione::fine);
+    EXPECT_EQ(m.in_fase(), macchina::fase::finita);
+}
+
 // A key of several bytes: a lead byte waits for the rest; 64 reads of it
 // at most, and the key is whole.
 TEST(macchina_pausa, un_tasto_di_piu_byte) {
