@@ -71,10 +71,12 @@ def esegui(argv, righe, cartella, non_bloccante=False):
 
 
 def sotto_strace(programma, chiamata, errore, k, cartella, non_bloccante=False):
-    """One run with the k-th call failing; the run and strace's lines."""
+    """One run with the k-th call failing with errore, or returning what
+    errore says (retval=N); the run and strace's lines."""
     traccia = os.path.join(cartella, "traccia")
+    guasto = errore if errore.startswith("retval=") else "error=" + errore
     argv = ["strace", "-qq", "-o", traccia, "-e", "trace=read,write,select,pselect6",
-            "-e", "inject=%s:error=%s:when=%d" % (chiamata, errore, k), programma]
+            "-e", "inject=%s:%s:when=%d" % (chiamata, guasto, k), programma]
     out, err, stato = esegui(argv, RIGHE, cartella, non_bloccante)
     with open(traccia) as f:
         return out, err, stato, f.read().splitlines()
@@ -110,7 +112,9 @@ def caso_iniettato(chiamata, errore):
             dove = "%s %d of %d failing with %s" % (chiamata, k, n, errore)
             if not any("INJECTED" in r for r in righe):
                 continue  # the lines came in fewer reads this time: nothing was injected
-            if errore != "EIO":
+            # A write that takes no byte is a failure too: trying again would
+            # change nothing.
+            if errore not in ("EIO", "retval=0"):
                 verifica((out, err, stato) == (ATTESO, b"", 0),
                          "%s changed the run: status %d, %r, %r" % (dove, stato, out[-60:], err))
             elif chiamata == "read":
@@ -202,6 +206,7 @@ CASI = {
     "write_eintr": (caso_iniettato("write", "EINTR"), STRACE),
     "write_eagain": (caso_iniettato("write", "EAGAIN"), STRACE),
     "write_eio": (caso_iniettato("write", "EIO"), STRACE),
+    "write_zero": (caso_iniettato("write", "retval=0"), STRACE),
     "attesa_eintr": (caso_attesa_interrotta, STRACE),
     "close_eio": (caso_chiusura_fallita, STRACE),
     "ingresso_non_bloccante": (caso_ingresso_non_bloccante, casi.Opzioni()),
