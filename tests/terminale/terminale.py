@@ -682,6 +682,7 @@ CASI = {
     "sigpipe_alla_pausa": (caso_segnale(signal.SIGPIPE), Caso()),
     "sigxfsz_alla_pausa": (caso_segnale(signal.SIGXFSZ), Caso()),
     "sigrtmin_alla_pausa": (caso_segnale(SIGRTMIN), Caso()),
+    "sigrtmax_alla_pausa": (caso_segnale(signal.SIGRTMAX), Caso()),
     "sigtstp_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTSTP), Caso()),
     "sigttin_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTTIN), Caso()),
     "sigttou_e_sigcont_alla_pausa": (caso_sospensione(signal.SIGTTOU), Caso()),
