@@ -38,6 +38,7 @@ Run it on a clean src/ (it refuses otherwise), best in a clone of its own,
 since it edits src/ as it goes: git clone . /tmp/m && python3 /tmp/m/tests/mutanti/mutanti.py
 """
 import argparse
+import concurrent.futures
 import os
 import random
 import re
@@ -278,8 +279,9 @@ def prova(mutante):
         if esegui(["ctest", "--test-dir", COSTRUZIONE, "-LE", "^(%s)$" % "|".join(prima), "--stop-on-failure",
                    "-j2", "--timeout", "30"], 1200) != 0:
             return "KILLED"
-        for comando in dopo_la_suite(nome):
-            if esegui(comando, 1200) != 0:
+        # Two at a time, as the CI's stage runs the sweeps: they mostly wait.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as gruppo:
+            if any(stato != 0 for stato in gruppo.map(lambda comando: esegui(comando, 1200), dopo_la_suite(nome))):
                 return "KILLED"
         return "SURVIVED"
     finally:
@@ -299,6 +301,7 @@ def main():
     parser.add_argument("--confini", action="store_true",
                         help="the whole boundary class instead of the sample (RELAZIONI, INTERO, CARATTERE)")
     parser.add_argument("--parte", default="1/1", help="K/N: every N-th mutant from the K-th, for runs side by side")
+    parser.add_argument("--dal", type=int, default=0, help="the first M mutants of the selection left out (a run resumed)")
     parser.add_argument("--elenco", action="store_true", help="print the sample and stop")
     args = parser.parse_args()
 
@@ -314,7 +317,7 @@ def main():
     if args.file:
         scelti = [m for m in scelti if m[0] in args.file]
     k, n = (int(x) for x in args.parte.split("/"))
-    scelti = scelti[k - 1::n]
+    scelti = scelti[k - 1::n][args.dal:]
     if args.elenco:
         for nome, i, originale, descrizione, _ in scelti:
             print("src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip()))
