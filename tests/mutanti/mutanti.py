@@ -301,6 +301,8 @@ def main():
     parser.add_argument("--confini", action="store_true",
                         help="the whole boundary class instead of the sample (RELAZIONI, INTERO, CARATTERE)")
     parser.add_argument("--parte", default="1/1", help="K/N: every N-th mutant from the K-th, for runs side by side")
+    parser.add_argument("--non-rifare-gli-elencati", action="store_true",
+                        help="the mutants listed in equivalenti.txt counted as such without being run again")
     parser.add_argument("--dal", type=int, default=0, help="the first M mutants of the selection left out (a run resumed)")
     parser.add_argument("--elenco", action="store_true", help="print the sample and stop")
     args = parser.parse_args()
@@ -347,10 +349,13 @@ def main():
     inizio = time.monotonic()
     for n, mutante in enumerate(scelti, 1):
         nome, i, originale, descrizione, mutata = mutante
-        esito = prova(mutante)
         with open(os.path.join(RADICE, "src", nome)) as f:
             k = occorrenza(nome, i, f.readlines())
-        if esito == "SURVIVED" and (nome, k, originale.strip(), mutata.strip()) in noti:
+        elencato = (nome, k, originale.strip(), mutata.strip()) in noti
+        # With --non-rifare-gli-elencati a listed mutant is not built again:
+        # each entry was written for a mutant seen surviving in a run before.
+        esito = "EQUIVALENT" if elencato and args.non_rifare_gli_elencati else prova(mutante)
+        if esito == "SURVIVED" and elencato:
             esito = "EQUIVALENT"
         conti[esito] += 1
         riga = "src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip())
