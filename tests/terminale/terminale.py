@@ -29,7 +29,7 @@ import casi  # noqa: E402
 from casi import C, ESEMPIO, NOTIZIA_MEMORIA, NOTIZIA_SCRITTURA, PAUSA, N, P, R, T, Z, verifica  # noqa: E402
 from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_riprendi, finisce_bene, fino_al_cercato,  # noqa: E402
                    fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
-from sessione import QUIETE, Avvio, Sessione, fermo, in_lettura  # noqa: E402
+from sessione import PASSO, QUIETE, Avvio, Sessione, fermo, in_lettura  # noqa: E402
 from traccia import (al_modo, al_ripristino, caso_spazzata, conta_fino_a, dopo_la_ripresa,  # noqa: E402
                      prima_del_modo, prima_della_tenuta, sotto_strace)
 
@@ -282,6 +282,19 @@ def caso_segnale(numero):
                  "the run did not end by signal %d (wait status %d)" % (numero, stato))
         s.terminale_come_prima()
     return caso
+
+
+def caso_sigcont_a_raffica(s):
+    # SIGCONT from outside, again and again, each taken by a wait of its
+    # own, with no line to write in between (no standard error): the pause
+    # keeps waiting, and ends on its key.
+    fino_alla_pausa_senza_riga(s)
+    for volta in range(100):
+        os.kill(s.pid, signal.SIGCONT)
+        s.resta_in_attesa(PASSO)
+        s.aspetta_che(s.attende_ingresso, "the pause did not wait again after SIGCONT %d" % (volta + 1))
+    s.scrivi(b"q")
+    finisce_bene(s)
 
 
 def caso_sighup_ignorato(s):
@@ -714,6 +727,7 @@ CASI = {
                                   al_ioctl=(al_modo, fino_alla_pausa))),
     "errori_su_tubo_chiuso": (caso_errori_senza_riga, Caso(avvio=Avvio(errori="tubo_chiuso"))),
     "errori_assenti": (caso_errori_senza_riga, Caso(avvio=Avvio(errori="assente"))),
+    "sigcont_a_raffica_senza_errori": (caso_sigcont_a_raffica, Caso(avvio=Avvio(errori="assente"))),
     "sigtstp_prima_del_modo": (caso_sigtstp_prima_del_modo,
                                Caso(serve=STRACE, strace_dinamico=True, avvio=Avvio(ignorati=(signal.SIGTTOU,)),
                                     strace=("-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"),
