@@ -44,6 +44,7 @@ class Avvio:
     file_errori: Optional[str] = None
     limite_memoria: Optional[int] = None  # RLIMIT_AS, in bytes
     ignorati: tuple = ()  # signals ignored, as nohup leaves SIGHUP
+    bloccati: tuple = ()  # signals blocked, as a parent's mask can leave them
     non_bloccante: bool = False  # O_NONBLOCK on the terminal's open file
     non_canonico: bool = False  # the terminal raw before the program starts
     # None: a job under a leader that plays the shell; "orfano": the
@@ -160,6 +161,7 @@ class Sessione:
         signal.signal(signal.SIGTTOU, signal.SIG_DFL)
         for numero in avvio.ignorati:
             signal.signal(numero, signal.SIG_IGN)
+        signal.pthread_sigmask(signal.SIG_BLOCK, avvio.bloccati)
         os.dup2(self.slave, 0)
         if avvio.uscita:
             os.dup2(os.open(avvio.uscita, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 1)

@@ -30,8 +30,8 @@ from casi import C, ESEMPIO, NOTIZIA_MEMORIA, NOTIZIA_SCRITTURA, PAUSA, N, P, R,
 from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_riprendi, finisce_bene, fino_al_cercato,  # noqa: E402
                    fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
 from sessione import PASSO, QUIETE, Avvio, Sessione, fermo, in_lettura  # noqa: E402
-from traccia import (al_modo, al_ripristino, caso_spazzata, conta_fino_a, dopo_la_ripresa,  # noqa: E402
-                     prima_del_modo, prima_della_tenuta, sotto_strace)
+from traccia import (al_modo, al_ripristino, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
+                     dopo_la_ripresa, prima_del_modo, prima_della_tenuta, sessione_con_segnale, sotto_strace)
 
 TRA_I_BYTE = 0.02  # between the bytes of one key sent apart, well within the pause's 50 ms
 
@@ -707,6 +707,9 @@ CASI = {
     "sigttou_ignorato_in_sottofondo": (caso_in_sottofondo_poi_fg, Caso(avvio=Avvio(ignorati=(signal.SIGTTOU,)))),
     "sigttin_ignorato_in_sottofondo": (caso_sigttin_ignorato_in_sottofondo,
                                        Caso(avvio=Avvio(ignorati=(signal.SIGTTIN,)))),
+    # Blocked, SIGTTIN is as ignored to the kernel: the job cannot stop by it.
+    "sigttin_bloccato_in_sottofondo": (caso_sigttin_ignorato_in_sottofondo,
+                                       Caso(avvio=Avvio(bloccati=(signal.SIGTTIN,)))),
     "sigtstp_subito_dopo_la_ripresa": (caso_sigtstp_subito_dopo_la_ripresa,
                                        Caso(serve=STRACE, strace_dinamico=True,
                                             strace=("-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGTSTP"),
@@ -772,12 +775,22 @@ CASI_WINDOWS = {
 # The sweep, one case per signal, with SIGTTOU at its default and ignored;
 # each runs the pause some 140 times, so they run by name only (CI's pausa
 # stage), on a statically linked build.
+def caso_sighup_dopo_la_pausa(argv, cartella):
+    # Once the pause has put every disposition and the mask back, SIGHUP
+    # ends the run by its default action, as without the pause: strace
+    # raises it at the pause's last call on the mask.
+    ultima = [c for c in chiamate_della_pausa(argv, cartella, ()) if c[0] == "rt_sigprocmask"][-1]
+    errore = sessione_con_segnale(argv, cartella, (), "SIGHUP", *ultima)
+    verifica(errore is None, "SIGHUP at rt_sigprocmask #%d: %s" % (ultima[1], errore))
+
+
 CASI_SPAZZATA = {
     "spazzata_%s%s" % (segnale.lower(), suffisso): (caso_spazzata(segnale, ignorati),
                                                      Caso(serve=STRACE, spazzata=True))
     for segnale in ("SIGTSTP", "SIGTERM", "SIGPIPE", "SIGCONT")
     for suffisso, ignorati in (("", ()), ("_sigttou_ignorato", (signal.SIGTTOU,)))
 }
+CASI["sighup_dopo_la_pausa"] = (caso_sighup_dopo_la_pausa, Caso(serve=STRACE, spazzata=True))
 
 
 def esegui(funzione, caso, percorso, cartella):
