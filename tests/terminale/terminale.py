@@ -30,7 +30,7 @@ from casi import C, ESEMPIO, NOTIZIA_MEMORIA, NOTIZIA_SCRITTURA, PAUSA, N, P, R,
 from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_riprendi, finisce_bene, fino_al_cercato,  # noqa: E402
                    fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
 from sessione import PASSO, QUIETE, Avvio, Sessione, fermo, in_lettura  # noqa: E402
-from traccia import (al_modo, al_ripristino, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
+from traccia import (al_modo, al_ripristino, alla_riga, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
                      dopo_la_ripresa, prima_del_modo, prima_della_tenuta, sessione_con_segnale, sotto_strace)
 
 TRA_I_BYTE = 0.02  # between the bytes of one key sent apart, well within the pause's 50 ms
@@ -725,6 +725,11 @@ CASI = {
     "ctrl_s_alla_pausa": (caso_ctrl_s_alla_pausa, Caso()),
     "impostazioni_cambiate_da_fermo": (caso_impostazioni_cambiate_da_fermo, Caso()),
     "sigstop_alla_pausa": (caso_sigstop_alla_pausa, Caso()),
+    # The line's first write takes no byte (strace's retval=0): the rest is
+    # written when standard error takes it, whole, and the key ends the pause.
+    "riga_scritta_a_zero_byte": (lambda s: (fino_alla_pausa(s), tasto_alla_pausa(s)),
+                                 Caso(serve=STRACE, strace=("-e", "trace=write", "-e", "inject=write:retval=0"),
+                                      al_ioctl=(alla_riga, fino_alla_pausa))),
     "tcsetattr_interrotto": (caso_tcsetattr_interrotto,
                              Caso(serve=STRACE, strace=("-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"),
                                   al_ioctl=(al_modo, fino_alla_pausa))),
@@ -779,8 +784,10 @@ def caso_sighup_dopo_la_pausa(argv, cartella):
     # Once the pause has put every disposition and the mask back, SIGHUP
     # ends the run by its default action, as without the pause: strace
     # raises it at the pause's last call on the mask.
-    ultima = [c for c in chiamate_della_pausa(argv, cartella, ()) if c[0] == "rt_sigprocmask"][-1]
-    errore = sessione_con_segnale(argv, cartella, (), "SIGHUP", *ultima)
+    # LeakSanitizer cannot run under strace (ptrace), as for the other cases.
+    asan = (("ASAN_OPTIONS", os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"),)
+    ultima = [c for c in chiamate_della_pausa(argv, cartella, (), asan) if c[0] == "rt_sigprocmask"][-1]
+    errore = sessione_con_segnale(argv, cartella, (), "SIGHUP", *ultima, ambiente=asan)
     verifica(errore is None, "SIGHUP at rt_sigprocmask #%d: %s" % (ultima[1], errore))
 
 

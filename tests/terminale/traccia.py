@@ -74,6 +74,13 @@ def prima_della_tenuta(righe):
     return None
 
 
+def alla_riga(righe):
+    """The number of the write call that first writes to standard error (the
+    pause's line, in a session without notices), or None."""
+    scritture = [r for r in righe if r.startswith("write(")]
+    return next((n for n, r in enumerate(scritture, 1) if r.startswith("write(2,")), None)
+
+
 def prima_del_modo(righe):
     """The number of the last ioctl call that drops what was typed ahead
     (TCFLSH) before the pause first sets its mode, or None."""
@@ -100,13 +107,13 @@ def conta_fino_a(trova, fino_a, argv, traccia, avvio, opzioni=("-e", "trace=ioct
     return trova(sotto_strace(s))
 
 
-def chiamate_della_pausa(argv, cartella, ignorati):
+def chiamate_della_pausa(argv, cartella, ignorati, ambiente=()):
     """Each system call that the pause makes, in order, as (name, K): the
     K-th call of that name in the run, as strace's inject counts them. A
     first run under strace that injects nothing finds them: the pause's
     calls are those after standard output is closed, up to the exit."""
     traccia = os.path.join(cartella, "conta")
-    s = Sessione(["strace", "-qq", "-o", traccia] + argv, Avvio(ignorati=ignorati), traccia)
+    s = Sessione(["strace", "-qq", "-o", traccia] + argv, Avvio(ignorati=ignorati, ambiente=ambiente), traccia)
     try:
         fino_alla_pausa(s)
         tasto_alla_pausa(s)
@@ -129,7 +136,7 @@ def chiamate_della_pausa(argv, cartella, ignorati):
     return chiamate
 
 
-def sessione_con_segnale(argv, cartella, ignorati, segnale, nome, k):
+def sessione_con_segnale(argv, cartella, ignorati, segnale, nome, k, ambiente=()):
     """One run with segnale raised by strace at the k-th call named nome,
     completed as a person would: bg at the first stop, fg at the next (each
     with SIGCONT, which strace does not pass on from the leader), and one
@@ -137,7 +144,7 @@ def sessione_con_segnale(argv, cartella, ignorati, segnale, nome, k):
     back. What it finds wrong, or None."""
     traccia = os.path.join(cartella, "traccia")
     s = Sessione(["strace", "-qq", "-o", traccia, "-e", "inject=%s:signal=%s:when=%d" % (nome, segnale, k)] + argv,
-                 Avvio(ignorati=ignorati), traccia)
+                 Avvio(ignorati=ignorati, ambiente=ambiente), traccia)
     try:
         fino_al_cercato(s)
         try:
