@@ -60,8 +60,8 @@ TEST(da_utf16, ogni_caso_a_ogni_taglio) {
          "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf", false},
         {"the last first half with the first second half", u"\xdbff\xdc00", "\xf4\x8f\xb0\x80", false},
         {"the first first half with the last second half", u"\xd800\xdfff", "\xf0\x90\x8f\xbf", false},
-        {"the ends of the halves alone", u"\xdc00\xdfff" u"a\xdbff",
-         "\xef\xbf\xbd\xef\xbf\xbd" "a\xef\xbf\xbd", false},
+        {"the ends of the halves alone, an a (0x61) between", u"\xdc00\xdfff\x61\xdbff",
+         "\xef\xbf\xbd\xef\xbf\xbd\x61\xef\xbf\xbd", false},
         {"a lone first half", u"a\xd83dz", "a\xef\xbf\xbdz", false},
         // The most that one unit gives: a lone first half held from the read
         // before, then a letter of three bytes.
