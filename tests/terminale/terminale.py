@@ -777,9 +777,7 @@ CASI_WINDOWS = {
     "console_850": (caso_console_850, Caso(avvio=CONSOLE_WINE, chcp=850)),
 }
 
-# The sweep, one case per signal, with SIGTTOU at its default and ignored;
-# each runs the pause some 140 times, so they run by name only (CI's pausa
-# stage), on a statically linked build.
+
 def caso_sighup_dopo_la_pausa(argv, cartella):
     # Once the pause has put every disposition and the mask back, SIGHUP
     # ends the run by its default action, as without the pause: strace
@@ -791,12 +789,16 @@ def caso_sighup_dopo_la_pausa(argv, cartella):
     verifica(errore is None, "SIGHUP at rt_sigprocmask #%d: %s" % (ultima[1], errore))
 
 
+# The sweep, one case per signal, with SIGTTOU at its default and ignored;
+# each runs the pause some 140 times, so they run by name only (CI's pausa
+# stage), on a statically linked build.
 CASI_SPAZZATA = {
     "spazzata_%s%s" % (segnale.lower(), suffisso): (caso_spazzata(segnale, ignorati),
                                                      Caso(serve=STRACE, spazzata=True))
     for segnale in ("SIGTSTP", "SIGTERM", "SIGPIPE", "SIGCONT")
     for suffisso, ignorati in (("", ()), ("_sigttou_ignorato", (signal.SIGTTOU,)))
 }
+# One call only, so among the cases of every build, not by name.
 CASI["sighup_dopo_la_pausa"] = (caso_sighup_dopo_la_pausa, Caso(serve=STRACE, spazzata=True))
 
 
