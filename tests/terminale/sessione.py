@@ -30,6 +30,9 @@ from casi import verifica  # noqa: E402
 ATTESA = 10.0
 QUIETE = 0.5
 PASSO = 0.05  # how often a wait looks again
+# For a run under strace: LeakSanitizer cannot run under a tracer, and says
+# so by failing; a build without the sanitizers does not read the variable.
+SENZA_LSAN = ("ASAN_OPTIONS", os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
 
 
 @dataclasses.dataclass(frozen=True)

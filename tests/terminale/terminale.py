@@ -29,7 +29,7 @@ import casi  # noqa: E402
 from casi import C, ESEMPIO, NOTIZIA_MEMORIA, NOTIZIA_SCRITTURA, PAUSA, N, P, R, T, Z, verifica  # noqa: E402
 from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_riprendi, finisce_bene, fino_al_cercato,  # noqa: E402
                    fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
-from sessione import PASSO, QUIETE, Avvio, Sessione, fermo, in_lettura  # noqa: E402
+from sessione import PASSO, QUIETE, SENZA_LSAN, Avvio, Sessione, fermo, in_lettura  # noqa: E402
 from traccia import (al_modo, al_ripristino, alla_riga, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
                      dopo_la_ripresa, prima_del_modo, prima_della_tenuta, sessione_con_segnale, sotto_strace)
 
@@ -782,10 +782,8 @@ def caso_sighup_dopo_la_pausa(argv, cartella):
     # Once the pause has put every disposition and the mask back, SIGHUP
     # ends the run by its default action, as without the pause: strace
     # raises it at the pause's last call on the mask.
-    # LeakSanitizer cannot run under strace (ptrace), as for the other cases.
-    asan = (("ASAN_OPTIONS", os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"),)
-    ultima = [c for c in chiamate_della_pausa(argv, cartella, (), asan) if c[0] == "rt_sigprocmask"][-1]
-    errore = sessione_con_segnale(argv, cartella, (), "SIGHUP", *ultima, ambiente=asan)
+    ultima = [c for c in chiamate_della_pausa(argv, cartella, ()) if c[0] == "rt_sigprocmask"][-1]
+    errore = sessione_con_segnale(argv, cartella, (), "SIGHUP", *ultima)
     verifica(errore is None, "SIGHUP at rt_sigprocmask #%d: %s" % (ultima[1], errore))
 
 
@@ -824,14 +822,11 @@ def esegui(funzione, caso, percorso, cartella):
     traccia = None
     if caso.strace is not None:
         traccia = os.path.join(cartella, "strace")
-        # LeakSanitizer cannot run under a tracer, and says so by failing;
-        # a build without the sanitizers does not read the variable.
-        asan = ("ASAN_OPTIONS", os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
-        avvio = dataclasses.replace(avvio, ambiente=avvio.ambiente + (asan,))
+        avvio = dataclasses.replace(avvio, ambiente=avvio.ambiente + (SENZA_LSAN,))
         strace = list(caso.strace)
         if caso.al_ioctl:
             trova, fino_a = caso.al_ioctl
-            n = conta_fino_a(trova, fino_a, argv, traccia, Avvio(ambiente=(asan,)), strace[:-2])
+            n = conta_fino_a(trova, fino_a, argv, traccia, Avvio(ambiente=(SENZA_LSAN,)), strace[:-2])
             verifica(n is not None, "the first run under strace showed no call for %s" % trova.__name__)
             strace[-1] += ":when=%d" % n
         argv = ["strace", "-qq", "-o", traccia] + strace + argv

@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import casi  # noqa: E402
 from casi import PAUSA, verifica  # noqa: E402
 from passi import fino_al_cercato, fino_alla_pausa, tasto_alla_pausa, UN_MOMENTO  # noqa: E402
-from sessione import ATTESA, QUIETE, Avvio, Sessione, fermo  # noqa: E402
+from sessione import ATTESA, QUIETE, SENZA_LSAN, Avvio, Sessione, fermo  # noqa: E402
 
 PASSO_DELLA_SPAZZATA = 0.02  # how often a sweep's run looks at the program: stops come and go fast
 
@@ -107,13 +107,13 @@ def conta_fino_a(trova, fino_a, argv, traccia, avvio, opzioni=("-e", "trace=ioct
     return trova(sotto_strace(s))
 
 
-def chiamate_della_pausa(argv, cartella, ignorati, ambiente=()):
+def chiamate_della_pausa(argv, cartella, ignorati):
     """Each system call that the pause makes, in order, as (name, K): the
     K-th call of that name in the run, as strace's inject counts them. A
     first run under strace that injects nothing finds them: the pause's
     calls are those after standard output is closed, up to the exit."""
     traccia = os.path.join(cartella, "conta")
-    s = Sessione(["strace", "-qq", "-o", traccia] + argv, Avvio(ignorati=ignorati, ambiente=ambiente), traccia)
+    s = Sessione(["strace", "-qq", "-o", traccia] + argv, Avvio(ignorati=ignorati, ambiente=(SENZA_LSAN,)), traccia)
     try:
         fino_alla_pausa(s)
         tasto_alla_pausa(s)
@@ -136,7 +136,7 @@ def chiamate_della_pausa(argv, cartella, ignorati, ambiente=()):
     return chiamate
 
 
-def sessione_con_segnale(argv, cartella, ignorati, segnale, nome, k, ambiente=()):
+def sessione_con_segnale(argv, cartella, ignorati, segnale, nome, k):
     """One run with segnale raised by strace at the k-th call named nome,
     completed as a person would: bg at the first stop, fg at the next (each
     with SIGCONT, which strace does not pass on from the leader), and one
@@ -144,7 +144,7 @@ def sessione_con_segnale(argv, cartella, ignorati, segnale, nome, k, ambiente=()
     back. What it finds wrong, or None."""
     traccia = os.path.join(cartella, "traccia")
     s = Sessione(["strace", "-qq", "-o", traccia, "-e", "inject=%s:signal=%s:when=%d" % (nome, segnale, k)] + argv,
-                 Avvio(ignorati=ignorati, ambiente=ambiente), traccia)
+                 Avvio(ignorati=ignorati, ambiente=(SENZA_LSAN,)), traccia)
     try:
         fino_al_cercato(s)
         try:
