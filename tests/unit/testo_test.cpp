@@ -26,28 +26,32 @@ TEST(testo, spazi_sono_solo_da_9_a_13_e_32) {
     }
 }
 
+using salto = const char* (*)(const char*, const char*);
+
+// Each scan, its two ways (the vector one of this processor and the
+// portable one), a byte that goes on, and the class it goes on through.
+struct scansione {
+    const char* nome;
+    salto vettori;
+    salto otto_byte;
+    char riempitivo;
+    bool (*buono)(char);
+};
+const scansione scansioni[] = {
+    {"salta_spazi", salta_spazi, otto_byte::salta_spazi, ' ', [](char c) { return spazio(c); }},
+    {"salta_spazi (tab)", salta_spazi, otto_byte::salta_spazi, '\t', [](char c) { return spazio(c); }},
+    {"salta_non_spazi", salta_non_spazi, otto_byte::salta_non_spazi, 'a', [](char c) { return !spazio(c); }},
+    {"salta_non_spazi (byte alto)", salta_non_spazi, otto_byte::salta_non_spazi, '\xE8',
+     [](char c) { return !spazio(c); }},
+    {"salta_cifre", salta_cifre, otto_byte::salta_cifre, '7', [](char c) { return cifra(c); }},
+    {"salta_zeri", salta_zeri, otto_byte::salta_zeri, '0', [](char c) { return c == '0'; }},
+};
+
 // Both ways of scanning, the vector one of this processor and the portable
 // one, must agree with the byte classes for every byte value at every
 // position and for a text of every byte value, from four starting offsets,
 // and stop exactly at the first byte that differs.
 TEST(testo, le_scansioni_a_blocchi_si_fermano_al_primo_byte_diverso) {
-    using salto = const char* (*)(const char*, const char*);
-    struct scansione {
-        const char* nome;
-        salto vettori;
-        salto otto_byte;
-        char riempitivo;
-        bool (*buono)(char);
-    };
-    const scansione scansioni[] = {
-        {"salta_spazi", salta_spazi, otto_byte::salta_spazi, ' ', [](char c) { return spazio(c); }},
-        {"salta_spazi (tab)", salta_spazi, otto_byte::salta_spazi, '\t', [](char c) { return spazio(c); }},
-        {"salta_non_spazi", salta_non_spazi, otto_byte::salta_non_spazi, 'a', [](char c) { return !spazio(c); }},
-        {"salta_non_spazi (byte alto)", salta_non_spazi, otto_byte::salta_non_spazi, '\xE8',
-         [](char c) { return !spazio(c); }},
-        {"salta_cifre", salta_cifre, otto_byte::salta_cifre, '7', [](char c) { return cifra(c); }},
-        {"salta_zeri", salta_zeri, otto_byte::salta_zeri, '0', [](char c) { return c == '0'; }},
-    };
     constexpr std::size_t lunghezza = 150;  // past two 64-byte steps, a 16-byte one and a tail
     for (const scansione& s : scansioni) {
         for (const auto& [via, salta] : {std::pair{"vectors", s.vettori}, std::pair{"eight bytes", s.otto_byte}}) {
@@ -128,25 +132,12 @@ private:
 TEST(testo, le_scansioni_non_leggono_oltre_la_fine) {
     fino_al_bordo memoria;
     ASSERT_TRUE(memoria.pronto());
-    using salto = const char* (*)(const char*, const char*);
-    const struct {
-        const char* nome;
-        salto salta;
-        char riempitivo;
-    } scansioni[] = {
-        {"salta_spazi", salta_spazi, ' '},
-        {"salta_non_spazi", salta_non_spazi, 'a'},
-        {"salta_cifre", salta_cifre, '7'},
-        {"salta_zeri", salta_zeri, '0'},
-        {"otto_byte::salta_spazi", otto_byte::salta_spazi, ' '},
-        {"otto_byte::salta_non_spazi", otto_byte::salta_non_spazi, 'a'},
-        {"otto_byte::salta_cifre", otto_byte::salta_cifre, '7'},
-        {"otto_byte::salta_zeri", otto_byte::salta_zeri, '0'},
-    };
-    for (const auto& s : scansioni) {
-        for (std::size_t n = 0; n <= 150; ++n) {
-            const char* p = memoria.testo(n, s.riempitivo);
-            EXPECT_EQ(s.salta(p, p + n), p + n) << s.nome << ", " << n << " bytes";
+    for (const scansione& s : scansioni) {
+        for (const auto& [via, salta] : {std::pair{"vectors", s.vettori}, std::pair{"eight bytes", s.otto_byte}}) {
+            for (std::size_t n = 0; n <= 150; ++n) {
+                const char* p = memoria.testo(n, s.riempitivo);
+                EXPECT_EQ(salta(p, p + n), p + n) << s.nome << " (" << via << "), " << n << " bytes";
+            }
         }
     }
 }
