@@ -109,19 +109,23 @@ def senza_testi(riga, caratteri=True):
     return riga if dove < 0 else riga[:dove] + " " * (len(riga) - dove)
 
 
+def scambi(riga, pulita, coppie):
+    """Every (description, mutated line) that puts one operator of coppie in
+    place of the other where it stands in the code of riga (pulita)."""
+    return [("%r -> %r" % (vecchio.strip(), nuovo.strip()), riga[:m.start()] + nuovo + riga[m.end():])
+            for vecchio, nuovo in coppie for m in re.finditer(re.escape(vecchio), pulita)]
+
+
 def mutanti_della_riga(riga):
     """Every (description, mutated line) of one line of code."""
     pulita = senza_testi(riga)
     if pulita.lstrip().startswith(("#", "static_assert")) or not pulita.strip():
         return []
-    fuori = []
+    fuori = scambi(riga, pulita, SCAMBI)
 
     def in_codice(inizio, fine, sostituto, descrizione):
         fuori.append((descrizione, riga[:inizio] + sostituto + riga[fine:]))
 
-    for vecchio, nuovo in SCAMBI:
-        for m in re.finditer(re.escape(vecchio), pulita):
-            in_codice(m.start(), m.end(), nuovo, "%r -> %r" % (vecchio.strip(), nuovo.strip()))
     for schema, nuovo in PAROLE:
         for m in re.finditer(schema, pulita):
             in_codice(m.start(), m.end(), nuovo, "%r -> %r" % (m.group(0), nuovo))
@@ -156,10 +160,7 @@ def confini_della_riga(riga):
     pulita = CARATTERE.sub(lambda m: " " * len(m.group(0)), con_caratteri)
     if pulita.lstrip().startswith(("#", "static_assert")) or not pulita.strip():
         return []
-    fuori = []
-    for vecchio, nuovo in RELAZIONI:
-        for m in re.finditer(re.escape(vecchio), pulita):
-            fuori.append(("%r -> %r" % (vecchio.strip(), nuovo.strip()), riga[:m.start()] + nuovo + riga[m.end():]))
+    fuori = scambi(riga, pulita, RELAZIONI)
     if not (CONFRONTO.search(pulita) or DEFINIZIONE.search(pulita)):
         return fuori
     for m in INTERO.finditer(pulita):
@@ -297,7 +298,8 @@ def main():
     parser.add_argument("--seme", type=int, default=17)
     parser.add_argument("--quanti", type=int, default=80)
     parser.add_argument("--file", nargs="*", default=[])
-    parser.add_argument("--solo", nargs="*", default=[], help="every mutant of these FILE:LINE, sampled or not (of the boundary class with --confini)")
+    parser.add_argument("--solo", nargs="*", default=[],
+                        help="every mutant of these FILE:LINE, sampled or not (of the boundary class with --confini)")
     parser.add_argument("--confini", action="store_true",
                         help="the whole boundary class instead of the sample (RELAZIONI, INTERO, CARATTERE)")
     parser.add_argument("--parte", default="1/1", help="K/N: every N-th mutant from the K-th, for runs side by side")
@@ -318,8 +320,8 @@ def main():
         scelti = campione(tutti, args.quanti, args.seme)
     if args.file:
         scelti = [m for m in scelti if m[0] in args.file]
-    k, n = (int(x) for x in args.parte.split("/"))
-    scelti = scelti[k - 1::n][args.dal:]
+    parte, parti = (int(x) for x in args.parte.split("/"))
+    scelti = scelti[parte - 1::parti][args.dal:]
     if args.elenco:
         for nome, i, originale, descrizione, _ in scelti:
             print("src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip()))
