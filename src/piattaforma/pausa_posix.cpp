@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <iterator>
@@ -253,10 +254,8 @@ public:
             } else if (a.che == tipo::svuota_ingresso) {
                 static_cast<void>(svuota());
             } else if (a.che == tipo::aspetta_il_resto) {
-                static_cast<void>(::clock_gettime(CLOCK_MONOTONIC, &scadenza_));
-                scadenza_.tv_nsec += 50'000'000;  // the bytes of one key press arrive together
-                scadenza_.tv_sec += scadenza_.tv_nsec / 1'000'000'000;
-                scadenza_.tv_nsec %= 1'000'000'000;
+                // The bytes of one key press arrive together.
+                scadenza_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
             } else if (a.che == tipo::scrivi_fine_riga) {
                 fd_set scrivibili;  // a full pipe must not hold the end of the run
                 FD_ZERO(&scrivibili);
@@ -290,14 +289,10 @@ public:
             if (voluta.riga) {
                 FD_SET(fd_errori, &scrivibili);
             }
-            timespec resta{};
+            timespec resta{};  // what is left of the key's moment, which is under a second
             if (voluta.a_tempo) {
-                timespec ora{};
-                static_cast<void>(::clock_gettime(CLOCK_MONOTONIC, &ora));
-                const long long ns = std::max(
-                    0LL, (scadenza_.tv_sec - ora.tv_sec) * 1'000'000'000LL + (scadenza_.tv_nsec - ora.tv_nsec));
-                resta.tv_sec = static_cast<time_t>(ns / 1'000'000'000LL);
-                resta.tv_nsec = static_cast<long>(ns % 1'000'000'000LL);
+                const auto ns = std::chrono::nanoseconds(scadenza_ - std::chrono::steady_clock::now()).count();
+                resta.tv_nsec = static_cast<long>(std::max<decltype(ns)>(0, ns));
             }
             const int pronti = segnali_.attendi(&leggibili, &scrivibili, voluta.a_tempo ? &resta : nullptr);
             const int errore = errno;
@@ -363,7 +358,7 @@ private:
     termios utente_;
     termios modo_;
     macchina& m_;
-    timespec scadenza_{};
+    std::chrono::steady_clock::time_point scadenza_{};
 };
 
 }  // namespace

@@ -31,7 +31,8 @@ from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_ripren
                    fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
 from sessione import PASSO, QUIETE, SENZA_LSAN, Avvio, Sessione, fermo, in_lettura  # noqa: E402
 from traccia import (al_modo, al_ripristino, alla_riga, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
-                     dopo_la_ripresa, prima_del_modo, prima_della_tenuta, sessione_con_segnale, sotto_strace)
+                     dalla_lettura_del_tasto, dopo_la_ripresa, prima_del_modo, prima_della_tenuta, sessione_con_segnale,
+                     sotto_strace)
 
 TRA_I_BYTE = 0.02  # between the bytes of one key sent apart, well within the pause's 50 ms
 
@@ -382,6 +383,16 @@ def caso_tcsetattr_interrotto(s):
     verifica(interrotti, "strace injected nothing: %r" % righe[-6:])
 
 
+def caso_lettura_del_tasto_fallita(s):
+    # Every read of the key fails (strace's EIO, as on a terminal gone): the
+    # pause ends as at a hang-up, once, the settings back, instead of trying
+    # the read again for ever.
+    fino_alla_pausa(s)
+    s.scrivi(b"q")
+    finisce_bene(s)
+    verifica(any("EIO" in r and "INJECTED" in r for r in sotto_strace(s)), "strace injected nothing")
+
+
 def caso_errori_senza_riga(s):
     # Standard error a pipe whose reader has gone, or no standard error at
     # all (2>&-): the pause's line cannot show, and the pause still waits
@@ -657,8 +668,9 @@ class Caso(casi.Opzioni):
     avvio: Avvio = Avvio()
     uscita_su_file: bool = False  # standard output to a file in the case's folder
     strace: Optional[tuple] = None  # the program runs under strace with these options
-    # (finder, steps): the injection is for the ioctl call that the finder
-    # picks in a first run of those steps, as strace's when=N.
+    # (finder, steps): the injection is for the call that the finder picks
+    # in a first run of those steps, as strace's when= (N, or N+ for N and
+    # every call after it).
     al_ioctl: Optional[tuple] = None
     precarica: Optional[str] = None  # a library of the build's, preloaded (SPESA_PRECARICA_NAME)
     chcp: Optional[int] = None  # under Wine's command interpreter, in that code page
@@ -733,6 +745,9 @@ CASI = {
     "tcsetattr_interrotto": (caso_tcsetattr_interrotto,
                              Caso(serve=STRACE, strace=("-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"),
                                   al_ioctl=(al_modo, fino_alla_pausa))),
+    "lettura_del_tasto_fallita": (caso_lettura_del_tasto_fallita,
+                                  Caso(serve=STRACE, strace=("-e", "trace=read", "-e", "inject=read:error=EIO"),
+                                       al_ioctl=(dalla_lettura_del_tasto, fino_alla_pausa))),
     "errori_su_tubo_chiuso": (caso_errori_senza_riga, Caso(avvio=Avvio(errori="tubo_chiuso"))),
     "errori_assenti": (caso_errori_senza_riga, Caso(avvio=Avvio(errori="assente"))),
     "sigcont_a_raffica_senza_errori": (caso_sigcont_a_raffica, Caso(avvio=Avvio(errori="assente"))),
@@ -828,7 +843,7 @@ def esegui(funzione, caso, percorso, cartella):
             trova, fino_a = caso.al_ioctl
             n = conta_fino_a(trova, fino_a, argv, traccia, Avvio(ambiente=(SENZA_LSAN,)), strace[:-2])
             verifica(n is not None, "the first run under strace showed no call for %s" % trova.__name__)
-            strace[-1] += ":when=%d" % n
+            strace[-1] += ":when=%s" % n
         argv = ["strace", "-qq", "-o", traccia] + strace + argv
     s = Sessione(argv, avvio, traccia)
     try:

@@ -81,6 +81,15 @@ def alla_riga(righe):
     return next((n for n, r in enumerate(scritture, 1) if r.startswith("write(2,")), None)
 
 
+def dalla_lettura_del_tasto(righe):
+    """strace's when= for the read of the pause's key and every read after
+    it: the last read of standard input in a run that ends with the key, by
+    its number among the read calls; or None."""
+    letture = [r for r in righe if r.startswith("read(")]
+    ultima = next((n for n in range(len(letture), 0, -1) if letture[n - 1].startswith("read(0,")), None)
+    return None if ultima is None else "%d+" % ultima
+
+
 def prima_del_modo(righe):
     """The number of the last ioctl call that drops what was typed ahead
     (TCFLSH) before the pause first sets its mode, or None."""

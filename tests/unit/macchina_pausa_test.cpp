@@ -83,6 +83,7 @@ struct scenario {
     bool senza_errori;         // no standard error: the line cannot show
     bool orfano;               // an orphaned process group: the system drops every stop
     bool cambiate_prima;       // stopped before the pause held its signals, and the settings changed meanwhile
+    bool errori_pieni;         // standard error cannot take the line's end at once
     bool ttou_tenuto = false;  // the calls on the terminal made with SIGTTOU held (the kernel lets them through)
 };
 
@@ -175,7 +176,8 @@ struct mondo {
             case tipo_azione::aspetta_il_resto:
                 break;
             case tipo_azione::scrivi_fine_riga:
-                dai({.che = tipo_evento::scritto, .numero = 1});
+                dai(sc.errori_pieni ? macchina::evento{.che = tipo_evento::errori_non_pronti}
+                                    : macchina::evento{.che = tipo_evento::scritto, .numero = 1});
                 break;
             case tipo_azione::scarta:
                 propri.erase(std::remove(propri.begin(), propri.end(), a.numero), propri.end());
@@ -353,6 +355,12 @@ struct mondo {
         if (in_corso() && !m.cosa_attendere().tasto) {
             sbaglia("neither waiting for the key, stopped nor over");
         }
+        if (finito != (m.in_fase() == macchina::fase::finita)) {
+            sbaglia(finito ? "the end given, and the pause goes on waiting" : "over, with no end given");
+        }
+        if (riga_fallita && m.cosa_attendere().riga) {
+            sbaglia("the line written again after its write failed");
+        }
     }
 };
 
@@ -413,11 +421,12 @@ std::string esplora(const mondo& w, int profondita, std::vector<fatto>& storia, 
 constexpr int profondita = 6;
 
 // Every scenario: ignored stops, no standard error, an orphaned job, the
-// settings changed before the hold.
+// settings changed before the hold, standard error full at the line's end.
 std::vector<scenario> ogni_scenario() {
     std::vector<scenario> tutti;
-    for (int bit = 0; bit < 32; ++bit) {
-        tutti.push_back({(bit & 1) != 0, (bit & 2) != 0, (bit & 4) != 0, (bit & 8) != 0, (bit & 16) != 0});
+    for (int bit = 0; bit < 64; ++bit) {
+        tutti.push_back(
+            {(bit & 1) != 0, (bit & 2) != 0, (bit & 4) != 0, (bit & 8) != 0, (bit & 16) != 0, (bit & 32) != 0});
     }
     return tutti;
 }
@@ -429,10 +438,11 @@ TEST(macchina_pausa, ogni_sequenza_di_eventi) {
         const std::string trovato = esplora(mondo(sc), profondita, storia, conta);
         EXPECT_EQ(trovato, "") << "TTIN ignored " << sc.ttin_ignorato << ", TTOU ignored " << sc.ttou_ignorato
                                << ", no stderr " << sc.senza_errori << ", orphaned " << sc.orfano
-                               << ", settings changed before the hold " << sc.cambiate_prima;
+                               << ", settings changed before the hold " << sc.cambiate_prima
+                               << ", standard error full at the line's end " << sc.errori_pieni;
     }
     EXPECT_GT(conta, 100000) << "too few sequences to mean much";
-    std::printf("%ld sequences of up to %d events, in 32 scenarios\n", conta, profondita);
+    std::printf("%ld sequences of up to %d events, in %zu scenarios\n", conta, profondita, ogni_scenario().size());
 }
 
 // The check itself can fail: with the calls on the terminal made with
