@@ -257,8 +257,7 @@ public:
                 // The bytes of one key press arrive together.
                 scadenza_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
             } else if (a.che == tipo::scrivi_fine_riga) {
-                fd_set scrivibili;  // a full pipe must not hold the end of the run
-                FD_ZERO(&scrivibili);
+                fd_set scrivibili{};  // empty, as FD_ZERO makes it; a full pipe must not hold the end of the run
                 FD_SET(fd_errori, &scrivibili);
                 timeval subito{};
                 if (::select(fd_errori + 1, nullptr, &scrivibili, nullptr, &subito) == 1) {
@@ -281,10 +280,8 @@ public:
         using tipo = macchina::evento::tipo;
         while (m_.in_fase() != macchina::fase::finita && m_.in_fase() != macchina::fase::terminata) {
             const macchina::attesa voluta = m_.cosa_attendere();
-            fd_set leggibili;
-            fd_set scrivibili;
-            FD_ZERO(&leggibili);
-            FD_ZERO(&scrivibili);
+            fd_set leggibili{};  // empty, as FD_ZERO makes them
+            fd_set scrivibili{};
             FD_SET(fd_tastiera, &leggibili);
             if (voluta.riga) {
                 FD_SET(fd_errori, &scrivibili);
