@@ -40,7 +40,9 @@ class Avvio:
     """How the program is started."""
     uscita: Optional[str] = None  # standard output to this file, else the terminal
     # Standard error: "terminale"; "tubo_chiuso", a pipe whose reader has
-    # gone; "tubo_pieno", a full pipe whose reader is still there; "assente";
+    # gone; "tubo_pieno", a full pipe whose reader is still there;
+    # "tubo_quasi_pieno", the same pipe with room for one write, which the
+    # pause's line takes, so that its end finds the pipe full; "assente";
     # "file_al_limite", the file file_errori with the size limit at 0, as
     # after ulimit -f 0.
     errori: str = "terminale"
@@ -174,13 +176,17 @@ class Sessione:
             lettore, scrittore = os.pipe()
             os.close(lettore)
             os.dup2(scrittore, 2)
-        elif avvio.errori == "tubo_pieno":
-            # Its reader is the program itself, which never reads it.
+        elif avvio.errori in ("tubo_pieno", "tubo_quasi_pieno"):
+            # Its reader is the program itself, which never reads it. Each
+            # write of a page takes one of the pipe's slots, and the wait
+            # says the pipe takes a write while a slot is free.
             lettore, scrittore = os.pipe()
             os.set_blocking(scrittore, False)
+            pagina = os.sysconf("SC_PAGE_SIZE")
+            pagine = fcntl.fcntl(scrittore, fcntl.F_GETPIPE_SZ) // pagina
             try:
-                while True:
-                    os.write(scrittore, b"x" * 4096)
+                for _ in range(pagine - 1 if avvio.errori == "tubo_quasi_pieno" else pagine):
+                    os.write(scrittore, b"x" * pagina)
             except BlockingIOError:
                 pass
             os.set_blocking(scrittore, True)

@@ -581,6 +581,15 @@ def caso_tasto_con_errori_pieni(s):
     verifica(s.schermo[mostrato:] == b"", "the key of the pause was echoed: %r" % s.schermo[mostrato:])
 
 
+def caso_fine_riga_con_errori_pieni(s):
+    # The pipe has room for the line only: its end finds the pipe full, is
+    # left out, and the key still ends the run with status 0.
+    fino_alla_pausa_senza_riga(s)
+    s.resta_in_attesa(QUIETE)
+    s.scrivi(b"q")
+    finisce_bene(s)
+
+
 def caso_impostazioni_cambiate_dopo_sigstop(s):
     # SIGSTOP, which no handler sees; the shell puts its settings back and
     # the user turns flow control off (stty -ixon); fg: those settings are
@@ -758,6 +767,7 @@ CASI = {
     "sigpipe_da_fuori_con_errori_pieni": (caso_sigpipe_da_fuori_con_errori_pieni,
                                           Caso(avvio=Avvio(errori="tubo_pieno"))),
     "tasto_con_errori_pieni": (caso_tasto_con_errori_pieni, Caso(avvio=Avvio(errori="tubo_pieno"))),
+    "fine_riga_con_errori_pieni": (caso_fine_riga_con_errori_pieni, Caso(avvio=Avvio(errori="tubo_quasi_pieno"))),
     "sigcont_ignorato_in_sottofondo": (caso_in_sottofondo_poi_fg, Caso(avvio=Avvio(ignorati=(signal.SIGCONT,)))),
     "impostazioni_cambiate_dopo_sigstop": (caso_impostazioni_cambiate_dopo_sigstop, Caso()),
     "modo_senza_iexten": (caso_modo_senza_iexten, Caso()),
