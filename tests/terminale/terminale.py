@@ -585,7 +585,7 @@ def caso_fine_riga_con_errori_pieni(s):
     # The pipe has room for the line only: its end finds the pipe full, is
     # left out, and the key still ends the run with status 0.
     fino_alla_pausa_senza_riga(s)
-    s.resta_in_attesa(QUIETE)
+    verifica(s.resta_in_attesa(QUIETE) == b"", "something showed during the pause")
     s.scrivi(b"q")
     finisce_bene(s)
 

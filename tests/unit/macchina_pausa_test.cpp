@@ -433,7 +433,8 @@ std::vector<scenario> ogni_scenario() {
 
 TEST(macchina_pausa, ogni_sequenza_di_eventi) {
     long conta = 0;
-    for (const scenario& sc : ogni_scenario()) {
+    const std::vector<scenario> scenari = ogni_scenario();
+    for (const scenario& sc : scenari) {
         std::vector<fatto> storia;
         const std::string trovato = esplora(mondo(sc), profondita, storia, conta);
         EXPECT_EQ(trovato, "") << "TTIN ignored " << sc.ttin_ignorato << ", TTOU ignored " << sc.ttou_ignorato
@@ -442,7 +443,7 @@ TEST(macchina_pausa, ogni_sequenza_di_eventi) {
                                << ", standard error full at the line's end " << sc.errori_pieni;
     }
     EXPECT_GT(conta, 100000) << "too few sequences to mean much";
-    std::printf("%ld sequences of up to %d events, in %zu scenarios\n", conta, profondita, ogni_scenario().size());
+    std::printf("%ld sequences of up to %d events, in %zu scenarios\n", conta, profondita, scenari.size());
 }
 
 // The check itself can fail: with the calls on the terminal made with
