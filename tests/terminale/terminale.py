@@ -570,24 +570,15 @@ def caso_sigpipe_da_fuori_con_errori_pieni(s):
 
 
 def caso_tasto_con_errori_pieni(s):
-    # The same full pipe: a key still ends the pause, unechoed, and the run
-    # ends with status 0, although neither the line nor its end could be
-    # written.
+    # The same full pipe, or one with room for the line only, whose end
+    # then finds it full: a key still ends the pause, unechoed, and the run
+    # ends with status 0, although the line's end could not be written.
     fino_alla_pausa_senza_riga(s)
     verifica(s.resta_in_attesa(QUIETE) == b"", "something showed during the pause")
     mostrato = len(s.schermo)
     s.scrivi(b"q")
     finisce_bene(s)
     verifica(s.schermo[mostrato:] == b"", "the key of the pause was echoed: %r" % s.schermo[mostrato:])
-
-
-def caso_fine_riga_con_errori_pieni(s):
-    # The pipe has room for the line only: its end finds the pipe full, is
-    # left out, and the key still ends the run with status 0.
-    fino_alla_pausa_senza_riga(s)
-    verifica(s.resta_in_attesa(QUIETE) == b"", "something showed during the pause")
-    s.scrivi(b"q")
-    finisce_bene(s)
 
 
 def caso_impostazioni_cambiate_dopo_sigstop(s):
@@ -767,7 +758,7 @@ CASI = {
     "sigpipe_da_fuori_con_errori_pieni": (caso_sigpipe_da_fuori_con_errori_pieni,
                                           Caso(avvio=Avvio(errori="tubo_pieno"))),
     "tasto_con_errori_pieni": (caso_tasto_con_errori_pieni, Caso(avvio=Avvio(errori="tubo_pieno"))),
-    "fine_riga_con_errori_pieni": (caso_fine_riga_con_errori_pieni, Caso(avvio=Avvio(errori="tubo_quasi_pieno"))),
+    "fine_riga_con_errori_pieni": (caso_tasto_con_errori_pieni, Caso(avvio=Avvio(errori="tubo_quasi_pieno"))),
     "sigcont_ignorato_in_sottofondo": (caso_in_sottofondo_poi_fg, Caso(avvio=Avvio(ignorati=(signal.SIGCONT,)))),
     "impostazioni_cambiate_dopo_sigstop": (caso_impostazioni_cambiate_dopo_sigstop, Caso()),
     "modo_senza_iexten": (caso_modo_senza_iexten, Caso()),
