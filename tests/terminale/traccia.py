@@ -86,7 +86,7 @@ def dalla_lettura_del_tasto(righe):
     it: the last read of standard input in a run that ends with the key, by
     its number among the read calls; or None."""
     letture = [r for r in righe if r.startswith("read(")]
-    ultima = next((n for n in range(len(letture), 0, -1) if letture[n - 1].startswith("read(0,")), None)
+    ultima = max((n for n, r in enumerate(letture, 1) if r.startswith("read(0,")), default=None)
     return None if ultima is None else "%d+" % ultima
 
 
