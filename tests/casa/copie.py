@@ -14,7 +14,7 @@ program's own, line by line. In the manuals, groff's escapes are read as
 the characters they stand for.
 
 No copy can hide from it: every file of the tree (git's list, or every file
-under ROOT outside build/ when there is no repository) is read for the
+under ROOT outside every build tree when there is no repository) is read for the
 words of every text, any three of them in a row, and a file that holds
 them and is not named below fails the check, with the line.
 """
