@@ -21,11 +21,14 @@ On a non-blocking standard input, an interrupted wait for it changes nothing.
 Non-blocking pipes, as a parent can leave them, change nothing either: on
 standard input fed a line at a time, and on standard output read slowly.
 """
+import array
+import fcntl
 import os
 import re
 import signal
 import subprocess
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "supporto"))
@@ -36,7 +39,17 @@ RIGHE = [risposta + b"\n" for _, risposta in ESEMPIO]
 ATTESO = ESEMPIO_USCITA
 NOTIZIA_LETTURA = casi.NOTIZIA_LETTURA + b"\n"
 NOTIZIA_SCRITTURA = casi.NOTIZIA_SCRITTURA + b"\n"
-PAUSA_RIGHE = 0.02  # seconds between two lines, so that each is a read of its own
+# After the program has taken a line, the next waits this long, so that
+# the program is waiting for it (in its read, or its wait on a non-blocking
+# input) rather than between two calls.
+PAUSA_RIGHE = 0.02
+
+
+def in_attesa_nel_tubo(scrittura):
+    """The bytes written to the pipe that its reader has not read yet."""
+    quanti = array.array("i", [0])
+    fcntl.ioctl(scrittura, termios.FIONREAD, quanti)
+    return quanti[0]
 
 
 def esegui(argv, righe, cartella, non_bloccante=False):
@@ -52,9 +65,15 @@ def esegui(argv, righe, cartella, non_bloccante=False):
     processo = subprocess.Popen(argv, stdin=lettura, stdout=uscita, stderr=errori, restore_signals=True,
                                 start_new_session=True)
     os.close(lettura)
+    # Each line is written once the program has read the one before, so
+    # that it comes in a read of its own however the machine's load delays
+    # the program: the cases count on one read a line.
+    limite = time.monotonic() + 60
     try:
         for riga in righe:
             os.write(scrittura, riga)
+            while in_attesa_nel_tubo(scrittura) and processo.poll() is None and time.monotonic() < limite:
+                time.sleep(0.001)
             time.sleep(PAUSA_RIGHE)
     except BrokenPipeError:
         pass  # the program stopped reading: a failed read ends its input
@@ -106,7 +125,9 @@ def riusciti(righe, chiamata, fd):
 def caso_iniettato(chiamata, errore):
     def caso(programma, cartella):
         n = chiamate(programma, chiamata, cartella)
-        verifica(n >= 2, "strace saw %d calls of %s" % (n, chiamata))
+        verifica(n >= len(RIGHE) if chiamata == "read" else n >= 2,
+                 "strace saw %d calls of %s in a session fed %d lines, each once the one before was read: "
+                 "fewer leave calls that no fault is injected into" % (n, chiamata, len(RIGHE)))
         for k in range(1, n + 1):
             out, err, stato, righe = sotto_strace(programma, chiamata, errore, k, cartella)
             dove = "%s %d of %d failing with %s" % (chiamata, k, n, errore)
