@@ -220,31 +220,52 @@ def occorrenza(nome, i, righe):
     return sum(1 for r in righe[:i + 1] if r.strip() == righe[i].strip())
 
 
-def equivalenti():
-    """(file, occurrence, original, mutated) of each mutant listed as
-    equivalent. An entry names one place: FILE when the original line's
-    text occurs once in the file, FILE#K for its K-th occurrence. An entry
-    that could name several places, or none, stops the run."""
-    noti = set()
+def voci_equivalenti():
+    """Each entry of equivalenti.txt as (line of its first row, file,
+    occurrence or None, original, mutated)."""
     if not os.path.exists(EQUIVALENTI):
-        return noti
+        return
     with open(EQUIVALENTI) as f:
         blocco = []
-        for riga in f:
+        for numero, riga in enumerate(f, 1):
             if riga.startswith("#") or not riga.strip():
                 continue
-            blocco.append(riga.rstrip("\n"))
+            blocco.append((numero, riga.rstrip("\n")))
             if len(blocco) == 4:  # file, - original, + mutated, why
-                nome, prima, dopo, _ = blocco
+                (inizio, nome), (_, prima), (_, dopo), _ = blocco
                 nome, _, k = nome.strip().partition("#")
-                prima = prima[2:].strip()
-                with open(os.path.join(RADICE, "src", nome)) as sorgente:
-                    volte = sum(1 for r in sorgente if r.strip() == prima)
-                if (k and not 1 <= int(k) <= volte) or (not k and volte != 1):
-                    raise SystemExit("mutanti.py: %s: the entry for %r names %d places; write %s#K for the K-th" %
-                                     (EQUIVALENTI, prima, volte, nome))
-                noti.add((nome, int(k or 1), prima, dopo[2:].strip()))
+                yield inizio, nome, int(k) if k else None, prima[2:].strip(), dopo[2:].strip()
                 blocco = []
+
+
+def problema_della_voce(nome, k, prima, dopo):
+    """What is wrong with an entry, or None: it must name one line of src/
+    (FILE when the original's text occurs once in the file, FILE#K for its
+    K-th occurrence), and a mutant that this script makes of that line."""
+    percorso = os.path.join(RADICE, "src", nome)
+    if not os.path.isfile(percorso):
+        return "src/%s does not exist" % nome
+    with open(percorso) as sorgente:
+        volte = sum(1 for r in sorgente if r.strip() == prima)
+    if (k and not 1 <= k <= volte) or (not k and volte != 1):
+        return "the original %r stands on %d lines of src/%s%s" % (
+            prima, volte, nome, "; write %s#K for the K-th" % nome if volte > 1 and not k else "")
+    fatti = {m.strip() for _, m in mutanti_della_riga(prima + "\n") + confini_della_riga(prima + "\n")}
+    if dopo not in fatti:
+        return "no mutant of the original %r is %r" % (prima, dopo)
+    return None
+
+
+def equivalenti():
+    """(file, occurrence, original, mutated) of each mutant listed as
+    equivalent. An entry that names no line of src/, or several, or no
+    mutant of its line, stops the run."""
+    noti = set()
+    for inizio, nome, k, prima, dopo in voci_equivalenti():
+        problema = problema_della_voce(nome, k, prima, dopo)
+        if problema:
+            raise SystemExit("mutanti.py: %s:%d: %s" % (EQUIVALENTI, inizio, problema))
+        noti.add((nome, k or 1, prima, dopo))
     return noti
 
 
