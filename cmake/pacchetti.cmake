@@ -5,9 +5,10 @@
 #   a Windows .zip (cpack --preset zip), from the windows build.
 # Each takes the install components it needs: programma (the program and
 # its manual pages), debian (changelog, copyright, lintian overrides), rpm
-# (the licence) and
-# documenti (README and LICENSE in the .tar.gz; in the .zip the manuals as
-# text and LICENSE.txt).
+# (the licence) and documenti (README, LICENSE and NEWS.md in the .tar.gz;
+# in the .zip the manuals as text, LICENSE.txt and NEWS.txt). The default
+# install has documentazione too: README, LICENSE and NEWS.md in
+# share/doc/spesa.
 
 set(SPESA_MAINTAINER "spesa maintainers <spesa-maintainers@localhost.invalid>" CACHE STRING
     "Maintainer and contact of the packages, as Name <address>")
@@ -15,11 +16,16 @@ set(SPESA_MAINTAINER "spesa maintainers <spesa-maintainers@localhost.invalid>" C
 # Dates in what is shipped come from SOURCE_DATE_EPOCH when it is set (the
 # release script sets it from the last commit), so a build can be repeated
 # byte for byte.
-string(TIMESTAMP spesa_data_changelog "%a, %d %b %Y %H:%M:%S +0000" UTC)
 string(TIMESTAMP spesa_data_manuale "%Y-%m-%d" UTC)
-string(TIMESTAMP spesa_data_changelog_rpm "%a %b %d %Y" UTC)
 
 set(spesa_generati ${PROJECT_BINARY_DIR}/pacchetti)
+include(${PROJECT_SOURCE_DIR}/cmake/cambiamenti.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
+
+# The documents, where a system keeps each package's: README, the licence
+# and the changelog for users, in the default install.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS.md
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documentazione)
 
 # The manual pages, English and Italian, with the version and the date.
 foreach(lingua en it)
@@ -47,7 +53,8 @@ if(NOT WIN32)
             DESTINATION ${CMAKE_INSTALL_MANDIR}/${cartella} COMPONENT programma)
     endforeach()
 
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${spesa_generati}/changelog @ONLY)
+    # Both packages' changelogs from NEWS.md, the one for users.
+    spesa_cambiamenti(${PROJECT_SOURCE_DIR}/NEWS.md deb "${SPESA_MAINTAINER}" ${spesa_generati}/changelog)
     add_custom_command(OUTPUT ${spesa_generati}/changelog.gz
         COMMAND ${SPESA_GZIP} -9n -c ${spesa_generati}/changelog > ${spesa_generati}/changelog.gz
         DEPENDS ${spesa_generati}/changelog VERBATIM)
@@ -55,15 +62,25 @@ if(NOT WIN32)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${spesa_generati}/copyright @ONLY)
     install(FILES ${spesa_generati}/changelog.gz ${spesa_generati}/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/spesa COMPONENT debian EXCLUDE_FROM_ALL)
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME spesa COMPONENT debian EXCLUDE_FROM_ALL)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    # lintian's overrides for what a static program is, that of this build
+    # alone: an override that matches nothing is a finding of its own.
+    if(SPESA_STATIC AND SPESA_STATIC_PIE)
+        set(spesa_override_lintian "spesa: shared-library-lacks-prerequisites [usr/bin/spesa]")
+    elseif(SPESA_STATIC)
+        set(spesa_override_lintian "spesa: statically-linked-binary [usr/bin/spesa]")
+    endif()
+    if(SPESA_STATIC)
+        configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in ${spesa_generati}/lintian-overrides @ONLY)
+        install(FILES ${spesa_generati}/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME spesa COMPONENT debian EXCLUDE_FROM_ALL)
+    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS.md
         DESTINATION . COMPONENT documenti EXCLUDE_FROM_ALL)
     # The RPM: the licence where Fedora and openSUSE keep licences, and the
     # changelog in the package's header.
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/spesa COMPONENT rpm EXCLUDE_FROM_ALL)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm-changelog.in ${spesa_generati}/rpm-changelog @ONLY)
+    spesa_cambiamenti(${PROJECT_SOURCE_DIR}/NEWS.md rpm "${SPESA_MAINTAINER}" ${spesa_generati}/rpm-changelog)
 else()
     # Text files a Windows user opens with a double click: .txt, CRLF. The
     # manual pages, rendered by the machine's groff, are the user's guide.
@@ -79,7 +96,9 @@ else()
     endforeach()
     add_custom_target(spesa_documentazione ALL DEPENDS ${spesa_testi})
     configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${spesa_generati}/LICENSE.txt NEWLINE_STYLE CRLF)
-    install(FILES ${spesa_testi} ${spesa_generati}/LICENSE.txt DESTINATION . COMPONENT documenti EXCLUDE_FROM_ALL)
+    configure_file(${PROJECT_SOURCE_DIR}/NEWS.md ${spesa_generati}/NEWS.txt NEWLINE_STYLE CRLF)
+    install(FILES ${spesa_testi} ${spesa_generati}/LICENSE.txt ${spesa_generati}/NEWS.txt
+        DESTINATION . COMPONENT documenti EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME spesa)

@@ -10,27 +10,53 @@ include(CheckLinkerFlag)
 
 set(spesa_protezioni)
 
-# A flag is added only where the compiler takes it, and not where the
-# distribution's flags already say the same.
-function(spesa_se_accetta flag)
-    string(MAKE_C_IDENTIFIER "SPESA_ACCETTA${flag}" variabile)
-    check_cxx_compiler_flag("${flag}" ${variabile})
-    if(${variabile})
-        add_compile_options(${flag})
-        list(APPEND spesa_protezioni ${flag})
-        set(spesa_protezioni ${spesa_protezioni} PARENT_SCOPE)
+# spesa_gia_detto(FLAGS PATTERN OUT): whether the distribution's FLAGS
+# (CXXFLAGS, LDFLAGS) already name the protection PATTERN stands for, on or
+# off (-fno-...): either way the choice is theirs.
+function(spesa_gia_detto flag schema uscita)
+    if(" ${flag} " MATCHES "[ ,]${schema}[ ,=]")
+        set(${uscita} TRUE PARENT_SCOPE)
+    else()
+        set(${uscita} FALSE PARENT_SCOPE)
     endif()
 endfunction()
 
-function(spesa_se_collega flag)
-    string(MAKE_C_IDENTIFIER "SPESA_COLLEGA${flag}" variabile)
-    check_linker_flag(CXX "${flag}" ${variabile})
+# spesa_protezione(ACCETTA|COLLEGA FLAG PATTERN): FLAG is added where the
+# compiler (ACCETTA) or the linker (COLLEGA) takes it, and not where the
+# distribution's CXXFLAGS or LDFLAGS already name it (PATTERN, a regular
+# expression).
+function(spesa_protezione modo flag schema)
+    if(modo STREQUAL "ACCETTA")
+        set(gia "${CMAKE_CXX_FLAGS}")
+    else()
+        set(gia "${CMAKE_EXE_LINKER_FLAGS}")
+    endif()
+    spesa_gia_detto("${gia}" "${schema}" detto)
+    if(detto)
+        return()
+    endif()
+    string(MAKE_C_IDENTIFIER "SPESA_${modo}${flag}" variabile)
+    if(modo STREQUAL "ACCETTA")
+        check_cxx_compiler_flag("${flag}" ${variabile})
+    else()
+        check_linker_flag(CXX "${flag}" ${variabile})
+    endif()
     if(${variabile})
-        add_link_options(${flag})
+        if(modo STREQUAL "ACCETTA")
+            add_compile_options(${flag})
+        else()
+            add_link_options(${flag})
+        endif()
         list(APPEND spesa_protezioni ${flag})
         set(spesa_protezioni ${spesa_protezioni} PARENT_SCOPE)
     endif()
 endfunction()
+macro(spesa_se_accetta flag schema)
+    spesa_protezione(ACCETTA ${flag} ${schema})
+endmacro()
+macro(spesa_se_collega flag schema)
+    spesa_protezione(COLLEGA ${flag} ${schema})
+endmacro()
 
 if(MSVC)
     return()
@@ -38,7 +64,7 @@ endif()
 
 # Canaries in every function with a local array or an address taken. MinGW
 # links libssp for them, statically as the rest.
-spesa_se_accetta(-fstack-protector-strong)
+spesa_se_accetta(-fstack-protector-strong "-f(no-)?stack-protector(-strong|-all)?")
 if(WIN32)
     add_link_options(-fstack-protector-strong)
 endif()
@@ -80,15 +106,15 @@ endif()
 if(NOT WIN32 AND NOT APPLE)
     # Each page of a large stack frame probed, so that the stack cannot be
     # jumped past its guard page; control-flow marks (endbr64, PAC and BTI).
-    spesa_se_accetta(-fstack-clash-protection)
+    spesa_se_accetta(-fstack-clash-protection "-f(no-)?stack-clash-protection")
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
-        spesa_se_accetta(-fcf-protection)
+        spesa_se_accetta(-fcf-protection "-fcf-protection")
     elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-        spesa_se_accetta(-mbranch-protection=standard)
+        spesa_se_accetta(-mbranch-protection=standard "-mbranch-protection")
     endif()
     # The relocations done at start and their table made read-only.
-    spesa_se_collega(-Wl,-z,relro)
-    spesa_se_collega(-Wl,-z,now)
+    spesa_se_collega(-Wl,-z,relro "(-z,)?(no)?relro")
+    spesa_se_collega(-Wl,-z,now "(-z,)?(now|lazy)")
     # Position-independent code, for address randomisation: a static
     # program has it as static-pie (src/CMakeLists.txt), where the C
     # library ships its start-up for it.
@@ -96,18 +122,24 @@ if(NOT WIN32 AND NOT APPLE)
     check_cxx_source_compiles("int main() {}" SPESA_STATIC_PIE)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     if(NOT SPESA_STATIC OR SPESA_STATIC_PIE)
-        add_compile_options(-fPIE)
-        if(NOT SPESA_STATIC)
-            add_link_options(-pie)  # a static program links with -static-pie instead
+        spesa_gia_detto("${CMAKE_CXX_FLAGS}" "-f(no-)?(PIE|pie|PIC|pic)" detto)
+        if(NOT detto)
+            add_compile_options(-fPIE)
+        endif()
+        # On programs only: a shared library (the tests' preload) is no
+        # PIE. A static program links with -static-pie instead.
+        spesa_gia_detto("${CMAKE_EXE_LINKER_FLAGS}" "-(no-)?pie" detto)
+        if(NOT SPESA_STATIC AND NOT detto)
+            add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>)
         endif()
         list(APPEND spesa_protezioni PIE)
     endif()
-    spesa_se_collega(-Wl,-z,pack-relative-relocs)
+    spesa_se_collega(-Wl,-z,pack-relative-relocs "(-z,)?(no)?pack-relative-relocs")
 elseif(WIN32)
     # Asked for, not left to the linker's default: address randomisation
     # with 64-bit entropy, and no execution of data.
     foreach(flag -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
-        spesa_se_collega(${flag})
+        spesa_se_collega(${flag} "${flag}")
     endforeach()
 endif()
 # macOS: Apple's toolchain makes every program position-independent and
