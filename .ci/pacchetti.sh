@@ -40,6 +40,9 @@ installa_mancanti() {
     serve gzip gzip
     serve strace strace
     serve rpmbuild rpm
+    serve dh debhelper
+    serve find-debuginfo debugedit
+    serve eu-strip elfutils
     serve rpmlint rpmlint
     serve cpio cpio
     serve llvm-readobj-14 llvm-14

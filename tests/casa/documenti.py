@@ -31,7 +31,7 @@ from albero import file_dell_albero
 RADICE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                          os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CARTELLE = ("src/", "tests/", "doc/", "bench/", "cmake/", "packaging/", "fuzz/", ".ci/")
-FILE_ALLA_RADICE = ("README.md", "LICENSE", "CMakeLists.txt", "CMakePresets.json", ".clang-format", ".clang-tidy")
+FILE_ALLA_RADICE = ("README.md", "NEWS.md", "LICENSE", "CMakeLists.txt", "CMakePresets.json", ".clang-format", ".clang-tidy")
 
 
 def leggi(percorso):
