@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""The version and the changelog agree everywhere they stand.
+
+    versioni.py ROOT CMAKE    0 when they do; else 1, naming each place
+
+The version is project(VERSION) in CMakeLists.txt. NEWS.md's newest entry
+must be of it, so that no version ships without saying what changed. The
+RPM spec is read by rpmbuild as it stands, before any configure: its
+Version is that one, and its %changelog is the one that
+cmake/cambiamenti.cmake makes of NEWS.md, as the packages' are made.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+MANUTENTORE = "spesa maintainers <spesa-maintainers@localhost.invalid>"
+
+
+def leggi(radice, percorso):
+    with open(os.path.join(radice, percorso), encoding="utf-8") as f:
+        return f.read()
+
+
+def principale(radice, cmake):
+    errori = []
+    versione = re.search(r"^    VERSION ([0-9.]+)$", leggi(radice, "CMakeLists.txt"), re.M).group(1)
+    notizie = re.search(r"^## ([0-9.]+) \(", leggi(radice, "NEWS.md"), re.M)
+    if not notizie or notizie.group(1) != versione:
+        errori.append("NEWS.md: the newest entry is of %s, the project is %s (CMakeLists.txt): say what changed" %
+                      (notizie.group(1) if notizie else "no version", versione))
+    spec = leggi(radice, "packaging/rpm/spesa.spec")
+    nella_spec = re.search(r"^Version:\s+(\S+)$", spec, re.M)
+    if not nella_spec or nella_spec.group(1) != versione:
+        errori.append("packaging/rpm/spesa.spec: Version %s, the project is %s" %
+                      (nella_spec.group(1) if nella_spec else "missing", versione))
+    with tempfile.TemporaryDirectory() as cartella:
+        uscita = os.path.join(cartella, "changelog")
+        subprocess.run([cmake, "-DNOTIZIE=" + os.path.join(radice, "NEWS.md"), "-DFORMATO=rpm",
+                        "-DMANUTENTORE=" + MANUTENTORE, "-DUSCITA=" + uscita, "-P",
+                        os.path.join(radice, "cmake", "cambiamenti.cmake")], check=True)
+        with open(uscita, encoding="utf-8") as f:
+            atteso = f.read()
+    visto = spec.split("\n%changelog\n", 1)[1] if "\n%changelog\n" in spec else ""
+    if visto != atteso:
+        errori.append("packaging/rpm/spesa.spec: its %%changelog is not the one NEWS.md makes; put in its place the "
+                      "output of: cmake -DNOTIZIE=NEWS.md -DFORMATO=rpm -DMANUTENTORE=\"%s\" -DUSCITA=FILE "
+                      "-P cmake/cambiamenti.cmake" % MANUTENTORE)
+    for riga in errori:
+        print(riga)
+    print("version %s: %s" % (versione, "%d places disagree" % len(errori) if errori else
+                              "NEWS.md, the spec and its changelog agree"))
+    return 1 if errori else 0
+
+
+if __name__ == "__main__":
+    sys.exit(principale(os.path.abspath(sys.argv[1]), sys.argv[2]))
