@@ -164,6 +164,7 @@ class Sessione:
         signal.signal(signal.SIGPIPE, signal.SIG_DFL)
         signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
         signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        signal.signal(signal.SIGHUP, signal.SIG_DFL)  # which the leader ignores
         for numero in avvio.ignorati:
             signal.signal(numero, signal.SIG_IGN)
         signal.pthread_sigmask(signal.SIG_BLOCK, avvio.bloccati)
@@ -229,6 +230,9 @@ class Sessione:
             os.setsid()
             fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
             signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+            # The terminal's hang-up signals its session's leader: this one
+            # lives on, to report what becomes of the program.
+            signal.signal(signal.SIGHUP, signal.SIG_IGN)
             figlio = os.fork()
             if figlio == 0:
                 os.setpgid(0, 0)
@@ -278,8 +282,8 @@ class Sessione:
                 self.fermato, self.ripreso = False, True
             elif pid:
                 self.stato, self.processore = stato, uso.ru_utime + uso.ru_stime
-        pronti, _, _ = select.select([self.master, self.notizie], [], [], secondi)
-        if self.master in pronti:
+        pronti, _, _ = select.select([f for f in (self.master, self.notizie) if f is not None], [], [], secondi)
+        if self.master is not None and self.master in pronti:
             try:
                 self.schermo += os.read(self.master, 65536)
             except (BlockingIOError, OSError):
@@ -373,6 +377,12 @@ class Sessione:
     def scrivi(self, testo):
         os.write(self.master, testo)
 
+    def riaggancia(self):
+        """The terminal hangs up, as when its window is closed: its master
+        side is closed, and the program's reads of it end."""
+        os.close(self.master)
+        self.master = None
+
     def fine(self):
         """Waits for the end; the wait status."""
         self.aspetta_che(lambda: self.stato is not None, "the program did not end")
@@ -422,4 +432,5 @@ class Sessione:
         except ChildProcessError:
             pass
         for fd in (self.master, self.slave, self.notizie, self.comandi):
-            os.close(fd)
+            if fd is not None:
+                os.close(fd)

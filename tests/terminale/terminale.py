@@ -298,6 +298,22 @@ def caso_sigcont_a_raffica(s):
     finisce_bene(s)
 
 
+def caso_riagganciato_dopo_sigcont(s):
+    # SIGCONT at the pause leaves errno at EINTR, from the wait it
+    # interrupted; then the terminal hangs up, and a read of it returns 0,
+    # the end of its input. Started as nohup starts it, the program lives
+    # on, and the pause ends at once, rather than take the 0 for an
+    # interrupted read and wait again on a terminal that is always ready.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(UN_MOMENTO)
+    os.kill(s.pid, signal.SIGCONT)
+    s.resta_in_attesa(PASSO)
+    s.riaggancia()
+    stato = s.fine()
+    verifica(os.WIFEXITED(stato) and os.WEXITSTATUS(stato) == 0, "the run ended with wait status %d" % stato)
+    verifica(s.processore < 1, "the pause took %.2f s of processor time after the hang-up" % s.processore)
+
+
 def caso_sighup_ignorato(s):
     # Started as nohup starts it: SIGHUP at the pause changes nothing.
     fino_alla_pausa(s)
@@ -763,6 +779,7 @@ CASI = {
     "impostazioni_cambiate_dopo_sigstop": (caso_impostazioni_cambiate_dopo_sigstop, Caso()),
     "modo_senza_iexten": (caso_modo_senza_iexten, Caso()),
     "sighup_ignorato_alla_pausa": (caso_sighup_ignorato, Caso(avvio=Avvio(ignorati=(signal.SIGHUP,)))),
+    "riagganciato_dopo_sigcont": (caso_riagganciato_dopo_sigcont, Caso(avvio=Avvio(ignorati=(signal.SIGHUP,)))),
     "memoria_esaurita": (caso_memoria_esaurita,
                          Caso(serve=("ulimit",), avvio=Avvio(limite_memoria=32 << 20, non_canonico=True))),
     "scrittura_fallita": (caso_scrittura_fallita, Caso(avvio=Avvio(uscita="/dev/full"))),
