@@ -707,6 +707,10 @@ CASI = {
     "tasto_freccia_alla_pausa": (caso_tasto_di_piu_byte(b"\x1b[A"), Caso()),
     "tasto_e_accentata_alla_pausa": (caso_tasto_di_piu_byte("\u00e8".encode()), Caso()),
     "tasto_spezzato_alla_pausa": (caso_tasto_spezzato, Caso()),
+    # 0xC0, the lowest lead of a byte pair (and "A" with a grave accent on
+    # a Latin-1 terminal): the byte that follows within the moment is
+    # taken with it, as after every lead from 0xC0 up.
+    "tasto_c0_alla_pausa": (caso_tasto_di_piu_byte(b"\xc0\x80"), Caso()),
     "attese_con_poll_come_macos": (caso_attese_senza_poll, Caso(avvio=Avvio(non_bloccante=True), **POLL_COME_MACOS)),
     "tasto_freccia_con_poll_come_macos": (caso_tasto_di_piu_byte(b"\x1b[A"), Caso(**POLL_COME_MACOS)),
     "ctrl_d_al_prodotto": (caso_ctrl_d_al_prodotto, Caso()),
