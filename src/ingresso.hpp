@@ -77,6 +77,14 @@ public:
     // return, or to the end of input.
     void scarta_riga() noexcept;
 
+    // Gives what was read and not taken back to the source, once the
+    // dialogue is done: the block's size then never shows in where a
+    // seekable input is left.
+    void restituisci_il_resto() noexcept {
+        da_.restituisci(static_cast<std::size_t>(fine_ - inizio_));
+        inizio_ = fine_;
+    }
+
     // True when the input ended by a read error rather than its end.
     [[nodiscard]] bool errore() const noexcept { return errore_; }
 

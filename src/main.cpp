@@ -31,6 +31,7 @@ int esegui() noexcept {
     } catch (const std::bad_alloc&) {
         memoria_esaurita = true;
     }
+    in.restituisci_il_resto();
     out.svuota();
     // A write can fail late, and be reported only when the file is closed.
     const bool chiusa = spesa::chiudi_uscita();

@@ -32,6 +32,13 @@ public:
     // read that ends inside a line means that the user sent it so (Ctrl+D),
     // and nothing more of that line is on its way.
     virtual bool righe_intere() noexcept { return false; }
+
+    // Takes back the last n bytes that reads placed and the reader did not
+    // take: a source that can move back (a file) is left just past the last
+    // byte taken, for the next program that reads it, as POSIX asks of a
+    // utility that stops before the end of a seekable input. Others keep
+    // what they gave.
+    virtual void restituisci(std::size_t /*n*/) noexcept {}
 };
 
 class destinazione {

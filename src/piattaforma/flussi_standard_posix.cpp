@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 
 namespace spesa {
 namespace {
@@ -73,5 +74,12 @@ bool scrivi_tutto(canale c, std::string_view testo) noexcept {
 bool chiudi_uscita() noexcept { return ::close(fd(canale::uscita_standard)) == 0; }
 
 bool terminale(canale c) noexcept { return ::isatty(fd(c)) != 0; }
+
+void torna_indietro(canale c, std::size_t n) noexcept {
+    // A pipe, a socket or a terminal answers ESPIPE and stays as it is.
+    if (n > 0 && n <= static_cast<std::size_t>(std::numeric_limits<off_t>::max())) {
+        ::lseek(fd(c), -static_cast<off_t>(n), SEEK_CUR);
+    }
+}
 
 }  // namespace spesa

@@ -204,4 +204,49 @@ bool chiudi_uscita() noexcept { return true; }
 
 bool terminale(canale c) noexcept { return _isatty(fd(c)) != 0; }
 
+// The C runtime's text mode read each "\r\n" of the file as one "\n": the n
+// bytes given back are found by walking the file backwards from where the
+// reads left it, a "\n" after a "\r" taking both. Only a disk file moves.
+void torna_indietro(canale c, std::size_t n) noexcept {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime gives handles as integers
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd(c)));
+    LARGE_INTEGER dove{};
+    if (n == 0 || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK ||
+        SetFilePointerEx(h, LARGE_INTEGER{}, &dove, FILE_CURRENT) == 0) {
+        return;
+    }
+    LONGLONG posizione = dove.QuadPart;
+    std::array<char, 4096> pezzo{};
+    bool a_capo = false;  // the byte just passed is a "\n", whose "\r" goes with it
+    while ((n > 0 || a_capo) && posizione > 0) {
+        const auto k = static_cast<DWORD>(std::min<LONGLONG>(posizione, pezzo.size()));
+        LARGE_INTEGER inizio{};
+        inizio.QuadPart = posizione - k;
+        DWORD letti = 0;
+        if (SetFilePointerEx(h, inizio, nullptr, FILE_BEGIN) == 0 ||
+            ReadFile(h, pezzo.data(), k, &letti, nullptr) == 0 || letti != k) {
+            break;
+        }
+        for (DWORD i = k; i-- > 0 && (n > 0 || a_capo);) {
+            const bool ritorno = pezzo[i] == '\r';
+            if (a_capo) {
+                a_capo = false;
+                if (ritorno) {
+                    --posizione;
+                    continue;
+                }
+            }
+            if (n == 0) {
+                break;
+            }
+            --n;
+            --posizione;
+            a_capo = pezzo[i] == '\n';
+        }
+    }
+    LARGE_INTEGER fine{};
+    fine.QuadPart = posizione;
+    SetFilePointerEx(h, fine, nullptr, FILE_BEGIN);
+}
+
 }  // namespace spesa

@@ -184,6 +184,38 @@ def generato_tubo_chiuso(programma, cartella):
         corsa.esito(-signal.SIGPIPE)
 
 
+def generato_ingresso_lasciato_dopo_l_ultimo_byte_preso(programma, cartella):
+    # A file as standard input is left just past the last byte that the
+    # dialogue took, for whatever reads it next ({ spesa; cat; } < file), as
+    # POSIX asks of a utility that stops before the end: however far ahead
+    # the program read, in whatever blocks, and whatever the line ends.
+    lungo = b"n" * 100_000
+    casi_del_resto = [
+        (b"a 1 * a", b"\nRESTO\n"),
+        (b"a\r\n1\r\n*\r\na", b"\r\nRESTO\r\n"),
+        (b"a 1 * a", b" " + b"x\n" * 150_000),  # far past one block of the reader
+        (lungo + b" 2 * " + lungo, b"\r\n" * 40_000),  # words across blocks, CR LF after them
+    ]
+    for dialogo, resto in casi_del_resto:
+        percorso = os.path.join(cartella, "in_condiviso")
+        with open(percorso, "wb") as f:
+            f.write(dialogo + resto)
+        fd = os.open(percorso, os.O_RDONLY)
+        try:
+            corsa = lancia(programma, cartella, fd)
+            verifica(corsa.stato == 0, "exit status %d on %r" % (corsa.stato, dialogo[:20]))
+            rimasto = b""
+            while True:
+                pezzo = os.read(fd, 1 << 20)
+                if not pezzo:
+                    break
+                rimasto += pezzo
+        finally:
+            os.close(fd)
+        verifica(rimasto == resto, "after %r the input was left %d bytes before its end, not %d: %r" %
+                 (dialogo[:20], len(rimasto), len(resto), rimasto[:20]))
+
+
 def generato_argomenti_ignorati(programma, cartella):
     corsa = lancia(programma, cartella, SESSIONE, argomenti=["--help", "-x", "file.txt"])
     corsa.attesa(casi.ESEMPIO_USCITA)
