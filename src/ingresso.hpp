@@ -81,7 +81,7 @@ public:
     // dialogue is done: the block's size then never shows in where a
     // seekable input is left.
     void restituisci_il_resto() noexcept {
-        da_.restituisci(static_cast<std::size_t>(fine_ - inizio_));
+        da_.restituisci(std::string_view(inizio_, static_cast<std::size_t>(fine_ - inizio_)));
         inizio_ = fine_;
     }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace spesa {
 
@@ -33,12 +34,12 @@ public:
     // and nothing more of that line is on its way.
     virtual bool righe_intere() noexcept { return false; }
 
-    // Takes back the last n bytes that reads placed and the reader did not
-    // take: a source that can move back (a file) is left just past the last
-    // byte taken, for the next program that reads it, as POSIX asks of a
-    // utility that stops before the end of a seekable input. Others keep
-    // what they gave.
-    virtual void restituisci(std::size_t /*n*/) noexcept {}
+    // Takes back non_presi, the last bytes that reads placed and the reader
+    // did not take: a source that can move back (a file) is left just past
+    // the last byte taken, for the next program that reads it, as POSIX asks
+    // of a utility that stops before the end of a seekable input. Others
+    // keep what they gave.
+    virtual void restituisci(std::string_view /*non_presi*/) noexcept {}
 };
 
 class destinazione {

@@ -37,17 +37,19 @@ bool chiudi_uscita() noexcept;
 // True when the stream is a terminal (a console on Windows).
 bool terminale(canale c) noexcept;
 
-// Moves a stream that is a file n bytes back, to just past the last byte
-// taken of what was read from it; a pipe or a terminal cannot move, and is
-// left as it is.
-void torna_indietro(canale c, std::size_t n) noexcept;
+// Moves a stream that is a file back over non_presi, the last bytes read
+// from it, to just past the last byte taken; a pipe or a terminal cannot
+// move, and is left as it is.
+void torna_indietro(canale c, std::string_view non_presi) noexcept;
 
 class sorgente_standard final : public sorgente {
 public:
     letti leggi(char* dove, std::size_t spazio) noexcept override {
         return leggi_da(canale::ingresso_standard, dove, spazio);
     }
-    void restituisci(std::size_t n) noexcept override { torna_indietro(canale::ingresso_standard, n); }
+    void restituisci(std::string_view non_presi) noexcept override {
+        torna_indietro(canale::ingresso_standard, non_presi);
+    }
     bool righe_intere() noexcept override {
         if (!terminale_) {
             terminale_ = terminale(canale::ingresso_standard);

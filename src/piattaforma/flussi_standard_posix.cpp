@@ -75,8 +75,9 @@ bool chiudi_uscita() noexcept { return ::close(fd(canale::uscita_standard)) == 0
 
 bool terminale(canale c) noexcept { return ::isatty(fd(c)) != 0; }
 
-void torna_indietro(canale c, std::size_t n) noexcept {
+void torna_indietro(canale c, std::string_view non_presi) noexcept {
     // A pipe, a socket or a terminal answers ESPIPE and stays as it is.
+    const std::size_t n = non_presi.size();
     if (n > 0 && n <= static_cast<std::size_t>(std::numeric_limits<off_t>::max())) {
         ::lseek(fd(c), -static_cast<off_t>(n), SEEK_CUR);
     }

@@ -204,21 +204,26 @@ bool chiudi_uscita() noexcept { return true; }
 
 bool terminale(canale c) noexcept { return _isatty(fd(c)) != 0; }
 
-// The C runtime's text mode read each "\r\n" of the file as one "\n": the n
-// bytes given back are found by walking the file backwards from where the
-// reads left it, a "\n" after a "\r" taking both. Only a disk file moves.
-void torna_indietro(canale c, std::size_t n) noexcept {
+// The C runtime's text mode read each "\r\n" of the file as one "\n", and
+// may hold back a "\r" that ended a read until it sees what follows. So the
+// file is walked back from where the reads left it, over the bytes not
+// taken as they came from it: a "\n" takes the "\r" before it, and a "\r"
+// that was held back is passed. Only a disk file moves; a file that does not
+// read back as those bytes is left as it is.
+void torna_indietro(canale c, std::string_view non_presi) noexcept {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime gives handles as integers
     const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd(c)));
     LARGE_INTEGER dove{};
-    if (n == 0 || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK ||
+    if (non_presi.empty() || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK ||
         SetFilePointerEx(h, LARGE_INTEGER{}, &dove, FILE_CURRENT) == 0) {
         return;
     }
-    LONGLONG posizione = dove.QuadPart;
+    const LONGLONG fine = dove.QuadPart;
+    LONGLONG posizione = fine;
     std::array<char, 4096> pezzo{};
     bool a_capo = false;  // the byte just passed is a "\n", whose "\r" goes with it
-    while ((n > 0 || a_capo) && posizione > 0) {
+    bool trovato = false;
+    while (!trovato && posizione > 0) {
         const auto k = static_cast<DWORD>(std::min<LONGLONG>(posizione, pezzo.size()));
         LARGE_INTEGER inizio{};
         inizio.QuadPart = posizione - k;
@@ -227,26 +232,34 @@ void torna_indietro(canale c, std::size_t n) noexcept {
             ReadFile(h, pezzo.data(), k, &letti, nullptr) == 0 || letti != k) {
             break;
         }
-        for (DWORD i = k; i-- > 0 && (n > 0 || a_capo);) {
-            const bool ritorno = pezzo[i] == '\r';
+        for (DWORD i = k; i-- > 0;) {
+            const char byte = pezzo[i];
             if (a_capo) {
                 a_capo = false;
-                if (ritorno) {
+                if (byte == '\r') {
                     --posizione;
                     continue;
                 }
             }
-            if (n == 0) {
+            if (non_presi.empty()) {
+                trovato = true;
                 break;
             }
-            --n;
+            if (byte == non_presi.back()) {
+                a_capo = byte == '\n';
+                non_presi.remove_suffix(1);
+            } else if (byte != '\r' || posizione != fine) {
+                posizione = fine;  // not the bytes read: stay where the reads left it
+                trovato = true;
+                break;
+            }
             --posizione;
-            a_capo = pezzo[i] == '\n';
         }
+        trovato = trovato || (non_presi.empty() && !a_capo);
     }
-    LARGE_INTEGER fine{};
-    fine.QuadPart = posizione;
-    SetFilePointerEx(h, fine, nullptr, FILE_BEGIN);
+    LARGE_INTEGER dopo{};
+    dopo.QuadPart = non_presi.empty() ? posizione : fine;
+    SetFilePointerEx(h, dopo, nullptr, FILE_BEGIN);
 }
 
 }  // namespace spesa

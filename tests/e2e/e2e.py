@@ -212,6 +212,8 @@ def generato_ingresso_lasciato_dopo_l_ultimo_byte_preso(programma, cartella):
                 rimasto += pezzo
         finally:
             os.close(fd)
+        if WINDOWS:
+            resto = resto[1:]  # the interpreter's PAUSE, after the dialogue, reads its key from the same file
         verifica(rimasto == resto, "after %r the input was left %d bytes before its end, not %d: %r" %
                  (dialogo[:20], len(rimasto), len(resto), rimasto[:20]))
 
