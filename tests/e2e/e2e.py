@@ -230,6 +230,37 @@ def generato_memoria_esaurita(programma, cartella):
     lancia(programma, cartella, ripeti(b"a", 400_000_000), prima=limite).esito(1, NOTIZIA_MEMORIA)
 
 
+def memoria_che_serve(programma, cartella, nome):
+    """The least address space, to a page, in which the program enters a
+    product of that name and ends with status 0."""
+    pagina = resource.getpagesize()
+
+    def basta(limite):
+        def limita():
+            resource.setrlimit(resource.RLIMIT_AS, (limite, limite))
+        return lancia(programma, cartella, nome + b" 1\n*\nx\n", prima=limita).stato == 0
+
+    sotto, sopra = 0, 1 << 30
+    verifica(basta(sopra), "a name of %d bytes does not fit in 1 GiB" % len(nome))
+    while sopra - sotto > pagina:
+        mezzo = (sotto + sopra) // 2 // pagina * pagina
+        sotto, sopra = (sotto, mezzo) if basta(mezzo) else (mezzo, sopra)
+    return sopra
+
+
+def generato_memoria_di_un_nome(programma, cartella):
+    # What a name takes grows with it: one that fills its block exactly
+    # takes no more than one byte shorter, and twice as long a name takes
+    # at most three times as much more (its new block, and the old one that
+    # the move leaves until it is done).
+    lato = 1 << 17
+    esatto, meno_uno, doppio = (memoria_che_serve(programma, cartella, b"n" * n) for n in (lato, lato - 1, 2 * lato))
+    verifica(esatto == meno_uno, "a name of %d bytes needs %d bytes of address space, one of %d needs %d" %
+             (lato, esatto, lato - 1, meno_uno))
+    verifica(doppio - esatto <= 3 * lato, "a name of %d bytes needs %d bytes more than one of %d" %
+             (2 * lato, doppio - esatto, lato))
+
+
 def generato_nome_oltre_32_bit(programma, cartella):
     # A name longer than a 32-bit address space can hold: the word's growth
     # fails, never wraps, and the run ends with the memory notice.
@@ -343,7 +374,7 @@ try:
     CASI = {c["nome"]: (dal_dialogo(c), casi.Opzioni()) for c in casi.leggi_dialoghi()}
 except ValueError as _errore:
     CASI = {"dialoghi_txt": (tabella_illeggibile(_errore), casi.Opzioni())}
-SERVE = {"memoria_esaurita": ("ulimit",), "nome_oltre_32_bit": ("32_bit",)}
+SERVE = {"memoria_esaurita": ("ulimit",), "memoria_di_un_nome": ("ulimit",), "nome_oltre_32_bit": ("32_bit",)}
 for _nome, _funzione in sorted(globals().items()):
     if _nome.startswith("generato_"):
         if _nome[9:] in CASI:
