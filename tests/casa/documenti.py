@@ -4,8 +4,8 @@ switches and targets.
 
     documenti.py [ROOT]     0 when every name is found; else 1, naming each
 
-The documents are README.md, doc/*.md, bench/README.md and
-tests/mutanti/README.md. A name is read from what they set as code (between
+The documents are README.md, CONTRIBUTING.md, doc/*.md, bench/README.md
+and tests/mutanti/README.md. A name is read from what they set as code (between
 backticks, or in an indented block):
 
 - a path under a folder of the tree (src/, tests/, doc/, ...) or a file at
@@ -31,7 +31,7 @@ from albero import file_dell_albero
 RADICE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                          os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CARTELLE = ("src/", "tests/", "doc/", "bench/", "cmake/", "packaging/", "fuzz/", ".ci/")
-FILE_ALLA_RADICE = ("README.md", "NEWS.md", "LICENSE", "CMakeLists.txt", "CMakePresets.json", ".clang-format", ".clang-tidy")
+FILE_ALLA_RADICE = ("README.md", "NEWS.md", "CONTRIBUTING.md", "LICENSE", "CMakeLists.txt", "CMakePresets.json", ".clang-format", ".clang-tidy")
 
 
 def leggi(percorso):
@@ -40,7 +40,7 @@ def leggi(percorso):
 
 
 def documenti():
-    trovati = ["README.md", "bench/README.md", "tests/mutanti/README.md"]
+    trovati = ["README.md", "CONTRIBUTING.md", "bench/README.md", "tests/mutanti/README.md"]
     trovati += sorted(os.path.relpath(p, RADICE) for p in glob.glob(os.path.join(RADICE, "doc", "*.md")))
     return trovati
 
