@@ -10,7 +10,8 @@ backticks, or in an indented block):
 
 - a path under a folder of the tree (src/, tests/, doc/, ...) or a file at
   its root must exist (a * in it is a pattern that must match, and so is a
-  placeholder in capitals, such as TARGET);
+  placeholder in capitals, such as TARGET), and so must a source file
+  named as src/ names it (piattaforma/pausa_posix.cpp);
 - --preset NAME, and a name in backticks on a line that speaks of a preset
   (or in the first column of a table whose first heading says preset), must
   be a preset of CMakePresets.json;
@@ -107,6 +108,13 @@ def controlla():
                 modello = re.sub(r"(?<![a-z])[A-Z]{2,}(?![a-z])", "*", percorso)
                 if not glob.glob(os.path.join(RADICE, modello)):
                     errori.append("%s: no file %s" % (dove, percorso))
+            # A source file named as src/ names it, without the folder
+            # (piattaforma/pausa_posix.cpp, lista.cpp:6).
+            if re.fullmatch(r"[\w/]+\.(?:cpp|hpp)(?::\d+)?", pezzo) and not pezzo.startswith(CARTELLE):
+                nel_sorgente = pezzo.split(":")[0]
+                if not os.path.isfile(os.path.join(RADICE, "src", nel_sorgente)) and \
+                        not os.path.isfile(os.path.join(RADICE, nel_sorgente)):
+                    errori.append("%s: no file src/%s" % (dove, nel_sorgente))
             for nome in re.findall(r"--preset[ =](\S+)", pezzo):
                 if nome.strip("'\"") not in preset:
                     errori.append("%s: no preset %s" % (dove, nome))
