@@ -187,6 +187,16 @@ def caso_sigcont_mentre_si_sospende(s):
     tasto_alla_pausa(s)
 
 
+def ripresa_dopo_sigstop(s):
+    """SIGCONT after a SIGSTOP that no handler saw: the pause takes its mode
+    again, shows its line once more, and one key ends it."""
+    s.da_qui()
+    os.kill(s.pid, signal.SIGCONT)
+    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again after SIGSTOP")
+    di_nuovo_la_riga(s)
+    tasto_alla_pausa(s)
+
+
 def caso_sigstop_alla_pausa(s):
     # SIGSTOP cannot be caught: the terminal stays in the pause's mode while
     # the job is stopped, and the shell puts its own settings back. On
@@ -197,11 +207,7 @@ def caso_sigstop_alla_pausa(s):
     s.aspetta_che(lambda: fermo(s.pid), "SIGSTOP did not stop the program")
     verifica(s.in_modo_pausa(), "the terminal left the pause's mode at SIGSTOP")
     termios.tcsetattr(s.slave, termios.TCSANOW, s.prima)  # as the shell does
-    s.da_qui()
-    os.kill(s.pid, signal.SIGCONT)
-    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again after SIGSTOP")
-    di_nuovo_la_riga(s)
-    tasto_alla_pausa(s)
+    ripresa_dopo_sigstop(s)
 
 
 def caso_attese_senza_poll(s):
@@ -609,11 +615,7 @@ def caso_impostazioni_cambiate_dopo_sigstop(s):
     nuove[0] &= ~termios.IXON
     termios.tcsetattr(s.slave, termios.TCSANOW, nuove)
     s.prima = termios.tcgetattr(s.slave)
-    s.da_qui()
-    os.kill(s.pid, signal.SIGCONT)
-    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode again after SIGSTOP")
-    di_nuovo_la_riga(s)
-    tasto_alla_pausa(s)
+    ripresa_dopo_sigstop(s)
 
 
 def caso_modo_senza_iexten(s):
