@@ -1,5 +1,5 @@
-// The shape that the vector scans share; each processor's file says how its
-// vectors test a class (testo_sse2.cpp, testo_neon.cpp).
+// The shape that the vector scans share; each processor's file gives the
+// few operations in which its vectors differ (testo_sse2.cpp, testo_neon.cpp).
 //
 // A scan skips the bytes of a class (dentro) or those outside it (!dentro):
 // two bytes one at a time, since most runs in a dialogue are that short (the
@@ -22,6 +22,42 @@ struct byte_cifre {
 };
 struct byte_zeri {
     static bool byte(char c) noexcept { return c == '0'; }
+};
+
+// The classes and the scan's steps, written once over what a processor's
+// vectors give (Op): a vector of 16 bytes V, carica(p), uguali(x, c) and
+// tra(x, da, fino) (all bits set in each byte that is c, or lies in
+// [da, fino]), o(a, b), non(a), nessuno(a) (no byte set) and primo(a) (the
+// first byte set, or 16).
+template <typename Op>
+struct scansione {
+    using V = typename Op::V;
+
+    struct spazi : byte_spazi {
+        static V classe(V x) noexcept { return Op::o(Op::tra(x, '\t', '\r'), Op::uguali(x, ' ')); }
+    };
+    struct cifre : byte_cifre {
+        static V classe(V x) noexcept { return Op::tra(x, '0', '9'); }
+    };
+    struct zeri : byte_zeri {
+        static V classe(V x) noexcept { return Op::uguali(x, '0'); }
+    };
+
+    // All bits set in each of the 16 bytes at p that stops the scan.
+    template <typename Classe, bool dentro>
+    static V fermi(const char* p) noexcept {
+        const V classe = Classe::classe(Op::carica(p));
+        return dentro ? Op::non(classe) : classe;
+    }
+    template <typename Classe, bool dentro>
+    static bool continua(const char* p) noexcept {
+        return Op::nessuno(Op::o(Op::o(fermi<Classe, dentro>(p), fermi<Classe, dentro>(p + 16)),
+                                 Op::o(fermi<Classe, dentro>(p + 32), fermi<Classe, dentro>(p + 48))));
+    }
+    template <typename Classe, bool dentro>
+    static int primo(const char* p) noexcept {
+        return Op::primo(fermi<Classe, dentro>(p));
+    }
 };
 
 // Vettore::continua<Classe, dentro>(p): true when none of the 64 bytes at p
