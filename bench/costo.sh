@@ -12,7 +12,7 @@
 #
 # Both programs run in an empty environment: glibc's start-up compares every
 # environment variable with its tunables, so the floor's count, and with it
-# the ratio, moves with the environment (bench/README.md has a dated
+# the ratio, moves with the environment (doc/misure.md has a dated
 # measurement in both).
 set -euo pipefail
 spesa=$1
@@ -20,7 +20,7 @@ pavimento=$2
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
 
-# The limits (the figures, dated, with their commands, are in bench/README.md):
+# The limits (the figures, dated, with their commands, are in doc/misure.md):
 # each large input may cost 25% more than it did when its limit was set. The
 # typical dialogue, whose floor is mostly the C library's start-up, had a
 # limit of 1.55 times the floor; the protections of cmake/protezioni.cmake

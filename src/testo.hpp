@@ -6,7 +6,7 @@
 // NEON on arm64: testo_sse2.cpp, testo_neon.cpp, in the shape of
 // testo_vettori.hpp), and eight at a time with plain 64-bit arithmetic
 // elsewhere (testo.cpp). What each way costs, measured side by side, is in
-// bench/README.md ("The scans"); worth measuring again when they change.
+// doc/misure.md ("The scans"); worth measuring again when they change.
 #pragma once
 
 #include <cstddef>
