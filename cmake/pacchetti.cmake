@@ -27,7 +27,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS.md
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documentazione)
 
-# The manual pages, English and Italian, with the version and the date.
+# The manual pages, English and Italian, with the version, the date and
+# the program's texts.
+include(${PROJECT_SOURCE_DIR}/cmake/testi.cmake)
+spesa_testi_per_i_manuali()
 foreach(lingua en it)
     set(sorgente ${PROJECT_SOURCE_DIR}/doc/spesa.1.in)
     if(NOT lingua STREQUAL en)

@@ -5,13 +5,15 @@
 
 The tests keep their own copies of the texts on purpose, spelt out rather
 than taken from the program, so that a byte changed by mistake fails them;
-the manuals and the README quote them for the user. This check reads every
-copy, byte for byte, and names the file that differs, so that a change of a
-text is made everywhere or fails here: each file named below holds the
-texts named beside it, each text the manuals set in bold is one of the
-program's, and the example session of the manuals and the README is the
-program's own, line by line. In the manuals, groff's escapes are read as
-the characters they stand for.
+the README quotes them for the user. The manuals take them from the
+program: CMake fills each @spesa_testo_NAME@ of their sources from
+src/messaggi.hpp (cmake/testi.cmake), and a text written out there by hand
+fails. This check reads every copy, byte for byte, and names the file that
+differs, so that a change of a text is made everywhere or fails here: each
+file named below holds the texts named beside it, each text the manuals
+set in bold is one of the program's, and the example session of the
+manuals and the README is the program's own, line by line. In the
+manuals, groff's escapes are read as the characters they stand for.
 
 No copy can hide from it: every file of the tree (git's list, or every file
 under ROOT outside every build tree when there is no repository) is read for the
@@ -45,6 +47,8 @@ ESEMPIO = [("chiedi_prodotto", "latte"), ("chiedi_prezzo", "1.5"), ("chiedi_prod
            ("pausa", "")]
 # Where: the file, and the line just before the example's first.
 ESEMPI = {"README.md": "", "doc/spesa.1.in": ".nf", "doc/it/spesa.1.in": ".nf"}
+# The manuals, which CMake makes from these sources with the texts.
+MANUALI = ("doc/spesa.1.in", "doc/it/spesa.1.in")
 # Files that hold words of the texts and are no copy to check: the texts
 # themselves, and what only quotes them from a copy or names them.
 NON_COPIE = {
@@ -74,6 +78,35 @@ def senza_escape_groff(testo):
     for escape, carattere in GROFF.items():
         testo = testo.replace(escape, carattere)
     return testo
+
+
+SEGNAPOSTO = re.compile(r"@spesa_testo_(\w+)@")
+
+
+def manuale(percorso, testi):
+    """A manual's source as its configured page reads: CMake puts each
+    text of src/messaggi.hpp in place of its @spesa_testo_NAME@
+    (cmake/testi.cmake), and groff shows its escapes as the characters they
+    stand for."""
+    return SEGNAPOSTO.sub(lambda m: testi.get(m.group(1), m.group(0)), senza_escape_groff(leggi(percorso)))
+
+
+def copie_a_mano_nei_manuali(testi):
+    """The manuals take every text from src/messaggi.hpp: a placeholder
+    naming no text, or a text of the program written out by hand, fails."""
+    errori = []
+    for percorso in MANUALI:
+        sorgente = leggi(percorso)
+        for numero, riga in enumerate(sorgente.split("\n"), 1):
+            for nome in SEGNAPOSTO.findall(riga):
+                if nome not in testi:
+                    errori.append("%s:%d: @spesa_testo_%s@ names no text of src/messaggi.hpp" % (percorso, numero, nome))
+            senza = senza_escape_groff(SEGNAPOSTO.sub("", riga))
+            for nome, testo in testi.items():
+                if nome != "virgola" and len(testo) >= 12 and testo.strip() in senza:
+                    errori.append("%s:%d: writes the text %s out by hand: write @spesa_testo_%s@, which CMake "
+                                  "fills from src/messaggi.hpp" % (percorso, numero, nome, nome))
+    return errori
 
 
 def tre_parole(testo):
@@ -114,10 +147,11 @@ def differenze():
     capienza = re.search(r"static constexpr std::size_t capienza = (\d+);", leggi("src/lista.hpp")).group(1)
     if " %s " % capienza not in testi.get("lista_piena", ""):
         errori.append("src/messaggi.hpp: lista_piena does not say the list's capacity, %s (src/lista.hpp)" % capienza)
+    errori += copie_a_mano_nei_manuali(testi)
     for percorso, nomi in COPIE.items():
         contenuto = leggi(percorso)
         if percorso.endswith(".1.in"):
-            contenuto = senza_escape_groff(contenuto)
+            contenuto = manuale(percorso, testi)
             # Every text the manual sets in bold is one of the program's.
             for numero, riga in enumerate(contenuto.split("\n"), 1):
                 m = re.match(r'\.B "(.*)"$', riga)
@@ -138,7 +172,7 @@ def differenze():
     for percorso, prima in ESEMPI.items():
         righe = leggi(percorso).split("\n")
         if percorso.endswith(".1.in"):
-            righe = [senza_escape_groff(r) for r in righe]
+            righe = manuale(percorso, testi).split("\n")
             inizio = righe.index(prima, next(i for i, r in enumerate(righe) if r.startswith(".SH E"))) + 1
         else:
             inizio = next(i for i, r in enumerate(righe) if r.startswith("    "))
