@@ -28,18 +28,36 @@ from albero import file_dell_albero
 
 RADICE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
-DIALOGO = ["chiedi_prodotto", "chiedi_prezzo", "totale", "chiedi_cercato", "prezzo", "non_trovato"]
-NOTIZIE = ["prezzo_non_valido", "virgola_letto", "virgola_seguito", "virgola_nome", "virgola_esempio", "tagliato",
-           "lista_piena", "errore_scrittura", "errore_lettura", "memoria_esaurita", "pausa"]
-# Each file that holds copies, and the texts it holds. "virgola" is the
-# comma notice whole, as the manuals show it for 3,50.
-COPIE = {
-    "tests/supporto/messaggi_attesi.hpp": DIALOGO + ["prezzo_non_valido", "virgola_letto", "virgola_seguito", "virgola_nome",
-                                           "virgola_esempio", "lista_piena"],
-    "tests/supporto/casi.py": DIALOGO + ["pausa", "errore_lettura", "errore_scrittura", "memoria_esaurita"],
-    "doc/spesa.1.in": DIALOGO + NOTIZIE + ["virgola"],
-    "doc/it/spesa.1.in": DIALOGO + NOTIZIE + ["virgola"],
+# The files that hold copies: each must hold every text of
+# src/messaggi.hpp but those excepted below, each for its reason, so that a
+# text added to the program alone fails here, naming every copy to make.
+# The manuals hold them all, and the comma notice whole ("virgola") as they
+# show it for 3,50.
+FILE_DI_COPIE = ["tests/supporto/messaggi_attesi.hpp", "tests/supporto/casi.py", "doc/spesa.1.in",
+                 "doc/it/spesa.1.in"]
+ECCEZIONI = {
+    "tests/supporto/messaggi_attesi.hpp": {
+        "tagliato": "the C++ tests compare the cut quotes with the texts they build from the row",
+        "errore_scrittura": "written by main.cpp at the end, which only the Python drivers run",
+        "errore_lettura": "written by main.cpp at the end, which only the Python drivers run",
+        "memoria_esaurita": "written by main.cpp at the end, which only the Python drivers run",
+        "pausa": "written by the pause, which only the Python drivers run",
+    },
+    "tests/supporto/casi.py": {
+        nome: "a notice of the dialogue, which tests/dialoghi.txt spells out in its rows"
+        for nome in ("prezzo_non_valido", "virgola_letto", "virgola_seguito", "virgola_nome", "virgola_esempio",
+                     "tagliato", "lista_piena")
+    },
 }
+
+
+def copie_richieste(testi):
+    """Each file of copies and the texts it must hold."""
+    richieste = {}
+    for percorso in FILE_DI_COPIE:
+        eccezioni = ECCEZIONI.get(percorso, {})
+        richieste[percorso] = [n for n in testi if n not in eccezioni and (n != "virgola" or percorso in MANUALI)]
+    return richieste
 # The example session, where the manuals and the README show it: each line
 # a text and what follows it, None for an empty line.
 ESEMPIO = [("chiedi_prodotto", "latte"), ("chiedi_prezzo", "1.5"), ("chiedi_prodotto", "pane"), ("chiedi_prezzo", "2"),
@@ -116,9 +134,9 @@ def tre_parole(testo):
 
 
 def copie_nascoste(testi):
-    """Each file, not named in COPIE, ESEMPI or NON_COPIE, that holds three
+    """Each file, not named in FILE_DI_COPIE, ESEMPI or NON_COPIE, that holds three
     words in a row of a text: a copy that nothing would check."""
-    noti = set(COPIE) | set(ESEMPI) | set(NON_COPIE)
+    noti = set(FILE_DI_COPIE) | set(ESEMPI) | set(NON_COPIE)
     frammenti = {f: nome for nome, t in testi.items() if nome != "virgola" for f in tre_parole(t)}
     errori = []
     for percorso in file_dell_albero(RADICE):
@@ -141,14 +159,16 @@ def copie_nascoste(testi):
 def differenze():
     testi = testi_del_programma()
     errori = copie_nascoste(testi)
-    for nome in set(sum(COPIE.values(), [])) - set(testi):
-        errori.append("src/messaggi.hpp: no text named %s, which the copies name" % nome)
+    for percorso, eccezioni in ECCEZIONI.items():
+        for nome in set(eccezioni) - set(testi):
+            errori.append("tests/casa/copie.py: the exception of %s for %s names no text of src/messaggi.hpp" %
+                          (percorso, nome))
     # The full-list notice names the list's capacity.
     capienza = re.search(r"static constexpr std::size_t capienza = (\d+);", leggi("src/lista.hpp")).group(1)
     if " %s " % capienza not in testi.get("lista_piena", ""):
         errori.append("src/messaggi.hpp: lista_piena does not say the list's capacity, %s (src/lista.hpp)" % capienza)
     errori += copie_a_mano_nei_manuali(testi)
-    for percorso, nomi in COPIE.items():
+    for percorso, nomi in copie_richieste(testi).items():
         contenuto = leggi(percorso)
         if percorso.endswith(".1.in"):
             contenuto = manuale(percorso, testi)
@@ -188,5 +208,5 @@ if __name__ == "__main__":
     for riga in trovate:
         print(riga)
     print("%d texts of src/messaggi.hpp, %d files of copies: %s" % (
-        len(testi_del_programma()) - 1, len(COPIE), "%d differ" % len(trovate) if trovate else "all agree"))
+        len(testi_del_programma()) - 1, len(FILE_DI_COPIE), "%d differ" % len(trovate) if trovate else "all agree"))
     sys.exit(1 if trovate else 0)
