@@ -5,6 +5,7 @@
 #include "memoria.hpp"
 #include "messaggi_attesi.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
                 riga.find(spesa::prova::virgola_nome) == std::string_view::npos)
                 sbagliato("the hint lacks virgola_seguito or virgola_nome (tests/supporto/messaggi_attesi.hpp)", riga);
             e.remove_prefix(fine + 1);
-        } else if (!togli(e, spesa::prova::avviso_prezzo) && !togli(e, spesa::prova::avviso_lista_piena)) {
-            sbagliato("unexpected notice", e);
+        } else if (std::none_of(spesa::prova::avvisi_interi.begin(), spesa::prova::avvisi_interi.end(),
+                                [&e](std::string_view avviso) { return togli(e, avviso); })) {
+            sbagliato("unexpected notice (tests/supporto/messaggi_attesi.hpp lists them)", e);
         }
     }
     return 0;

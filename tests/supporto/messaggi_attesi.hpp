@@ -3,6 +3,7 @@
 // a message fails them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,8 @@ inline std::string avviso_virgola(std::string_view letto, std::string_view segui
 }
 inline const std::string avviso_lista_piena =
     "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n";
+// Every notice of the dialogue that is one text whole (the comma's hint is
+// made of parts: avviso_virgola), as the fuzzer knows them.
+inline const std::array<std::string_view, 2> avvisi_interi = {avviso_prezzo, avviso_lista_piena};
 
 }  // namespace spesa::prova

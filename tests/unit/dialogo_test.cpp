@@ -364,6 +364,28 @@ TEST(dialogo, errore_di_lettura_come_fine_ma_ricordato) {
 
 // A text longer than the writer's block reaches the destination whole and
 // in order, a block at a time; once a write fails nothing more is written.
+// Each notice that the dialogue fuzzer takes for one of the program's is
+// written by a seed of its corpus, so that replaying the seeds on every build
+// shows the fuzzer's list of notices whole, and a notice added to the
+// program without a seed fails here rather than in a minute of fuzzing.
+TEST(dialogo, ogni_avviso_ha_un_seme_del_fuzzer) {
+    const std::pair<const char*, std::string_view> semi[] = {
+#include "semi_dialogo.inc"
+    };
+    std::string scritto;  // what all the seeds wrote on standard error
+    for (const auto& [nome, seme] : semi) {
+        if (!seme.empty()) {
+            // The seed's first byte chooses the fuzzer's pieces; the rest is the input.
+            scritto += esegui(seme.substr(1)).err;
+        }
+    }
+    for (const std::string_view avviso : prova::avvisi_interi) {
+        EXPECT_NE(scritto.find(avviso), std::string::npos) << "no seed of fuzz/corpus/dialogo writes " << avviso;
+    }
+    EXPECT_NE(scritto.find(prova::virgola_letto), std::string::npos)
+        << "no seed of fuzz/corpus/dialogo writes the comma's hint";
+}
+
 TEST(uscita, testo_piu_lungo_del_blocco) {
     std::string lungo;
     for (int i = 0; lungo.size() < 10000; ++i) {
