@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# costo.sh SPESA FLOOR: the cost of spesa in instructions, counted by
-# callgrind (user space, whole process), which gives the same count for the
-# same binary and input however busy the machine is. Fails, naming the
-# input and the figure, when a cost passes its limit below.
+# costo.sh SPESA FLOOR FLOOR_PIE: the cost of spesa in instructions,
+# counted by callgrind (user space, whole process), which gives the same
+# count for the same binary and input however busy the machine is. Fails,
+# naming the input and the figure, when a cost passes its limit below.
 #
 #   typical dialogue   instructions, as a multiple of the read floor's
-#                      (FLOOR: bench/pavimento, reading the same input)
+#                      built as the program is (FLOOR_PIE:
+#                      bench/pavimento_pie, static-pie with the same
+#                      protections, reading the same input), and, for
+#                      comparison with the figures before it, of the plain
+#                      static floor's (FLOOR: bench/pavimento)
 #   white space, digits, a long name
 #                      instructions per input byte, on the inputs of
 #                      processo.sh scaled down to 4 MiB
@@ -17,6 +21,7 @@
 set -euo pipefail
 spesa=$1
 pavimento=$2
+pavimento_pie=$3
 lavoro=$(mktemp -d)
 trap 'rm -rf "$lavoro"' EXIT
 
@@ -28,6 +33,10 @@ trap 'rm -rf "$lavoro"' EXIT
 # times the floor) as measured on 2026-12-17, nearly all of it the C
 # library relocating itself. The limit moves by that much, and no more.
 limite_tipico=2.39
+# Against the floor built as the program is, which pays the same
+# self-relocation at every start: 1.370 on 2026-12-18 (doc/misure.md); the
+# limit holds it there.
+limite_tipico_pie=1.38
 declare -A limite_per_byte=([spazi]=0.87 [cifre]=0.40 [nome]=1.58)
 
 # shellcheck source=bench/ingressi.sh
@@ -53,7 +62,10 @@ controlla() {
 
 s=$(istruzioni "$spesa" "$lavoro/tipico")
 p=$(istruzioni "$pavimento" "$lavoro/tipico")
-controlla "typical dialogue, × read floor ($s / $p)" "$(awk -v s="$s" -v p="$p" 'BEGIN { printf "%.3f", s / p }')" "$limite_tipico"
+q=$(istruzioni "$pavimento_pie" "$lavoro/tipico")
+controlla "typical dialogue, × static-pie floor ($s / $q)" "$(awk -v s="$s" -v p="$q" 'BEGIN { printf "%.3f", s / p }')" \
+    "$limite_tipico_pie"
+controlla "typical dialogue, × static floor ($s / $p)" "$(awk -v s="$s" -v p="$p" 'BEGIN { printf "%.3f", s / p }')" "$limite_tipico"
 for ingresso in spazi cifre nome; do
     n=$(istruzioni "$spesa" "$lavoro/$ingresso")
     byte=$(wc -c <"$lavoro/$ingresso")
