@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
                 riga.find(spesa::prova::virgola_nome) == std::string_view::npos)
                 sbagliato("the hint lacks virgola_seguito or virgola_nome (tests/supporto/messaggi_attesi.hpp)", riga);
             e.remove_prefix(fine + 1);
-        } else if (std::none_of(spesa::prova::avvisi_interi.begin(), spesa::prova::avvisi_interi.end(),
-                                [&e](std::string_view avviso) { return togli(e, avviso); })) {
+        } else if (const auto avvisi = spesa::prova::avvisi_interi(); std::none_of(
+                       avvisi.begin(), avvisi.end(), [&e](std::string_view avviso) { return togli(e, avviso); })) {
             sbagliato("unexpected notice (tests/supporto/messaggi_attesi.hpp lists them)", e);
         }
     }

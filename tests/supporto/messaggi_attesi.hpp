@@ -35,7 +35,10 @@ inline std::string avviso_virgola(std::string_view letto, std::string_view segui
 inline const std::string avviso_lista_piena =
     "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.\n";
 // Every notice of the dialogue that is one text whole (the comma's hint is
-// made of parts: avviso_virgola), as the fuzzer knows them.
-inline const std::array<std::string_view, 2> avvisi_interi = {avviso_prezzo, avviso_lista_piena};
+// made of parts: avviso_virgola), as the fuzzer knows them. A function, not
+// a variable: inline variables of one header are initialized in no set
+// order on Windows (seen with zig's clang for MinGW), and views taken of
+// strings not yet made would be empty.
+inline std::array<std::string_view, 2> avvisi_interi() { return {avviso_prezzo, avviso_lista_piena}; }
 
 }  // namespace spesa::prova

@@ -379,7 +379,8 @@ TEST(dialogo, ogni_avviso_ha_un_seme_del_fuzzer) {
             scritto += esegui(seme.substr(1)).err;
         }
     }
-    for (const std::string_view avviso : prova::avvisi_interi) {
+    for (const std::string_view avviso : prova::avvisi_interi()) {
+        ASSERT_FALSE(avviso.empty());
         EXPECT_NE(scritto.find(avviso), std::string::npos) << "no seed of fuzz/corpus/dialogo writes " << avviso;
     }
     EXPECT_NE(scritto.find(prova::virgola_letto), std::string::npos)
