@@ -72,6 +72,21 @@ class Corsa:
 
 
 def lancia(programma, cartella, ingresso=b"", argomenti=(), uscita=None, prima=None):
+    """lancia_una_volta, and under Wine once more when Wine did not start
+    the program: it then ends failed without a byte on either stream,
+    which the program never does (each failure of its own has a notice),
+    as cmake/wine.sh does for the test programs. Only an input that can be
+    given again is: bytes, or none."""
+    corsa = lancia_una_volta(programma, cartella, ingresso, argomenti, uscita, prima)
+    if (WINDOWS and corsa.stato != 0 and not corsa.out and not corsa.err and
+            (ingresso is None or isinstance(ingresso, (bytes, bytearray)))):
+        print("e2e.py: Wine ended %s with status %d before it wrote anything; running it again" %
+              (programma, corsa.stato), file=sys.stderr)
+        corsa = lancia_una_volta(programma, cartella, ingresso, argomenti, uscita, prima)
+    return corsa
+
+
+def lancia_una_volta(programma, cartella, ingresso=b"", argomenti=(), uscita=None, prima=None):
     """Runs the program under the launcher, if any. ingresso is bytes (given
     as a file), a generator of bytes (fed through a pipe, for inputs too
     large to keep), an open file descriptor, or None (standard input
