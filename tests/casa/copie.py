@@ -33,8 +33,9 @@ RADICE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.p
 # text added to the program alone fails here, naming every copy to make.
 # The manuals hold them all, and the comma notice whole ("virgola") as they
 # show it for 3,50.
-FILE_DI_COPIE = ["tests/supporto/messaggi_attesi.hpp", "tests/supporto/casi.py", "doc/spesa.1.in",
-                 "doc/it/spesa.1.in"]
+# The manuals, which CMake makes from these sources with the texts.
+MANUALI = ("doc/spesa.1.in", "doc/it/spesa.1.in")
+FILE_DI_COPIE = ["tests/supporto/messaggi_attesi.hpp", "tests/supporto/casi.py", *MANUALI]
 ECCEZIONI = {
     "tests/supporto/messaggi_attesi.hpp": {
         "tagliato": "the C++ tests compare the cut quotes with the texts they build from the row",
@@ -64,9 +65,7 @@ ESEMPIO = [("chiedi_prodotto", "latte"), ("chiedi_prezzo", "1.5"), ("chiedi_prod
            ("chiedi_prodotto", "*"), ("totale", "3.5"), None, ("chiedi_cercato", "pane"), ("prezzo", "2"), None,
            ("pausa", "")]
 # Where: the file, and the line just before the example's first.
-ESEMPI = {"README.md": "", "doc/spesa.1.in": ".nf", "doc/it/spesa.1.in": ".nf"}
-# The manuals, which CMake makes from these sources with the texts.
-MANUALI = ("doc/spesa.1.in", "doc/it/spesa.1.in")
+ESEMPI = {"README.md": "", **{manuale: ".nf" for manuale in MANUALI}}
 # Files that hold words of the texts and are no copy to check: the texts
 # themselves, and what only quotes them from a copy or names them.
 NON_COPIE = {
