@@ -3,7 +3,7 @@
 #   spesa_cambiamenti(NEWS FORMAT MAINTAINER OUTPUT)
 #   cmake -DNOTIZIE=NEWS.md -DFORMATO=deb|rpm -DMANUTENTORE="Name <address>" -DUSCITA=FILE -P cmake/cambiamenti.cmake
 #
-# deb writes Debian's changelog format, rpm the body of a spec's
+# deb writes Debian's changelog format, rpm the body of an RPM recipe's
 # %changelog. NEWS.md holds one section a version, newest first: a heading
 # "## VERSION (YYYY-MM-DD)", then items that start with "- " and go on in
 # lines indented by two blanks. Everything else in it is for its readers

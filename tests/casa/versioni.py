@@ -5,7 +5,7 @@
 
 The version is project(VERSION) in CMakeLists.txt. NEWS.md's newest entry
 must be of it, so that no version ships without saying what changed. The
-RPM spec is read by rpmbuild as it stands, before any configure: its
+RPM build recipe is read by rpmbuild as it stands, before any configure: its
 Version is that one, and its %changelog is the one that
 cmake/cambiamenti.cmake makes of NEWS.md, as the packages' are made.
 """
@@ -30,11 +30,11 @@ def principale(radice, cmake):
     if not notizie or notizie.group(1) != versione:
         errori.append("NEWS.md: the newest entry is of %s, the project is %s (CMakeLists.txt): say what changed" %
                       (notizie.group(1) if notizie else "no version", versione))
-    spec = leggi(radice, "packaging/rpm/spesa.spec")
-    nella_spec = re.search(r"^Version:\s+(\S+)$", spec, re.M)
-    if not nella_spec or nella_spec.group(1) != versione:
+    ricetta = leggi(radice, "packaging/rpm/spesa.spec")
+    nella_ricetta = re.search(r"^Version:\s+(\S+)$", ricetta, re.M)
+    if not nella_ricetta or nella_ricetta.group(1) != versione:
         errori.append("packaging/rpm/spesa.spec: Version %s, the project is %s" %
-                      (nella_spec.group(1) if nella_spec else "missing", versione))
+                      (nella_ricetta.group(1) if nella_ricetta else "missing", versione))
     with tempfile.TemporaryDirectory() as cartella:
         uscita = os.path.join(cartella, "changelog")
         subprocess.run([cmake, "-DNOTIZIE=" + os.path.join(radice, "NEWS.md"), "-DFORMATO=rpm",
@@ -42,7 +42,7 @@ def principale(radice, cmake):
                         os.path.join(radice, "cmake", "cambiamenti.cmake")], check=True)
         with open(uscita, encoding="utf-8") as f:
             atteso = f.read()
-    visto = spec.split("\n%changelog\n", 1)[1] if "\n%changelog\n" in spec else ""
+    visto = ricetta.split("\n%changelog\n", 1)[1] if "\n%changelog\n" in ricetta else ""
     if visto != atteso:
         errori.append("packaging/rpm/spesa.spec: its %%changelog is not the one NEWS.md makes; put in its place the "
                       "output of: cmake -DNOTIZIE=NEWS.md -DFORMATO=rpm -DMANUTENTORE=\"%s\" -DUSCITA=FILE "
@@ -50,7 +50,7 @@ def principale(radice, cmake):
     for riga in errori:
         print(riga)
     print("version %s: %s" % (versione, "%d places disagree" % len(errori) if errori else
-                              "NEWS.md, the spec and its changelog agree"))
+                              "NEWS.md, the recipe and its changelog agree"))
     return 1 if errori else 0
 
 
