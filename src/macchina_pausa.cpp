@@ -9,11 +9,14 @@ using accade = macchina_pausa::evento::tipo;
 // stop before the hold would let the user change them at the shell.
 macchina_pausa::azioni macchina_pausa::inizia() noexcept {
     fase_ = fase::preparazione;
-    return azioni().e({fa::rileggi}).e({fa::prendi_il_modo_svuotando});
+    return azioni().e({fa::rileggi}).e({fa::prendi_il_modo});
 }
 
 macchina_pausa::attesa macchina_pausa::cosa_attendere() const noexcept {
-    return {nel_modo(), nel_modo() && riga_da_scrivere(), fase_ == fase::coda_del_tasto};
+    return {.tasto = nel_modo(),
+            .riga = nel_modo() && riga_da_scrivere(),
+            .a_tempo = fase_ == fase::coda_del_tasto,
+            .ripresa = true};
 }
 
 macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
@@ -33,6 +36,8 @@ macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
         return azioni().e({fa::fermati, stop_});
     case accade::modo:
         return fase_ == fase::preparazione ? modo(e.e) : azioni();
+    case accade::pronti:
+        return pronti(e);
     case accade::byte_letti:
         return byte_letti(e.numero);
     case accade::tempo_scaduto:
@@ -40,12 +45,6 @@ macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
         return nel_modo() ? chiudi() : azioni();
     case accade::scritto:
         return scritto(e);
-    case accade::errori_non_pronti:
-        if (fase_ != fase::chiusura) {
-            return {};
-        }
-        fase_ = fase::finita;
-        return azioni().e({fa::fine});
     case accade::dopo_lo_stop:
         // A stop undone before it was taken, or dropped by the system (an
         // orphaned process group), showed nothing of the shell's.
@@ -54,10 +53,13 @@ macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
     return {};
 }
 
+// Each time the mode is taken, what was typed before the line showed is
+// dropped: at the start, and after a resume, where the shell leaves what
+// was typed after fg.
 macchina_pausa::azioni macchina_pausa::modo(esito e) noexcept {
     if (e == esito::fatto) {
         fase_ = fase::attesa;
-        return {};
+        return azioni().e({fa::svuota_ingresso});
     }
     if (e == esito::sottofondo && !avvio_.ttin_ignorato) {
         fase_ = fase::ferma;  // as a read of the terminal would stop it, until fg
@@ -71,6 +73,7 @@ macchina_pausa::azioni macchina_pausa::modo(esito e) noexcept {
 // stopped; under the shell's lines the line shows once more.
 macchina_pausa::azioni macchina_pausa::riprendi(bool riga_di_nuovo) noexcept {
     if (riga_di_nuovo && !riga_fallita_) {
+        di_nuovo_ = di_nuovo_ || scritti_ > 0;
         scritti_ = 0;
     }
     fase_ = fase::preparazione;
@@ -101,6 +104,25 @@ macchina_pausa::azioni macchina_pausa::segnale(int numero, genere g) noexcept {
     return nel ? azioni().e({fa::rimetti}) : azioni();
 }
 
+// The line first, then the key: a key that ends the pause finds the line
+// as far as it has gone.
+macchina_pausa::azioni macchina_pausa::pronti(const evento& e) const noexcept {
+    azioni a;
+    if (!nel_modo()) {
+        return a;
+    }
+    if (e.errori && riga_da_scrivere()) {
+        a.e({.che = fa::scrivi_riga,
+             .numero = static_cast<int>(scritti_),
+             .di_nuovo = di_nuovo_,
+             .tra_i_segnali = avvio_.riga_bloccante});
+    }
+    if (e.tastiera) {
+        a.e({fa::leggi_il_tasto});
+    }
+    return a;
+}
+
 // A key can send more than one byte: an escape sequence (an arrow) or a
 // letter of several bytes in UTF-8. What comes within a moment is the same key.
 macchina_pausa::azioni macchina_pausa::byte_letti(int primo) noexcept {
@@ -119,11 +141,12 @@ macchina_pausa::azioni macchina_pausa::byte_letti(int primo) noexcept {
 
 // The key is whole. What is still queued came with it (the rest of a paste)
 // and is dropped before the settings go back, so that the shell never reads
-// it; the line's end follows once the whole line has shown.
+// it; the line's end is due once the whole line has shown, then or before
+// a resume: the row still holds it where nothing was written over it.
 macchina_pausa::azioni macchina_pausa::chiudi() noexcept {
-    const bool fine_riga = !riga_fallita_ && avvio_.lunghezza_riga > 0 && scritti_ == avvio_.lunghezza_riga;
-    fase_ = fine_riga ? fase::chiusura : fase::finita;
-    return azioni().e({fa::svuota_ingresso}).e({fa::rimetti}).e({fine_riga ? fa::scrivi_fine_riga : fa::fine});
+    const bool a_capo = !riga_fallita_ && intera_;
+    fase_ = fase::finita;
+    return azioni().e({fa::svuota_ingresso}).e({fa::rimetti}).e({.che = fa::fine, .a_capo = a_capo});
 }
 
 // Whatever a write of the pause's own raises (SIGPIPE, SIGXFSZ) is that
@@ -133,12 +156,10 @@ macchina_pausa::azioni macchina_pausa::scritto(const evento& e) noexcept {
     if (e.proprio != 0) {
         a.e({fa::scarta, e.proprio});
     }
-    if (fase_ == fase::chiusura) {
-        fase_ = fase::finita;
-        a.e({fa::fine});
-    } else if (nel_modo()) {
+    if (nel_modo()) {
         riga_fallita_ = riga_fallita_ || e.fallito;
         scritti_ += e.fallito ? 0 : static_cast<std::size_t>(e.numero);
+        intera_ = intera_ || (avvio_.lunghezza_riga > 0 && scritti_ == da_mostrare());
     }
     return a;
 }

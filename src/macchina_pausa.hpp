@@ -17,7 +17,6 @@ public:
         coda_del_tasto,  // in the mode: a key of several bytes has begun
         sospesa,         // the settings back: the stop is taken once this wait's signals are all given
         ferma,           // dopo_lo_stop comes next
-        chiusura,        // the key whole, the settings back: the answer to scrivi_fine_riga comes next
         finita,
         terminata,  // the process ends by a signal
     };
@@ -26,15 +25,15 @@ public:
 
     struct evento {
         enum class tipo : unsigned char {
-            segnale,            // in the order the signals came
-            segnali_visti,      // every signal of this wait has been given
-            modo,               // prendi_il_modo went as e says
-            byte_letti,         // a read of the key, numero its first byte
-            tempo_scaduto,      // the rest of the key did not come within its moment
-            ingresso_finito,    // no more input: hung up
-            scritto,            // numero bytes, or fallito; proprio: a signal the write raised
-            errori_non_pronti,  // standard error cannot take the line's end at once
-            dopo_lo_stop,       // fermati returned; fermato: the job did stop, and a CONT resumed it
+            segnale,          // in the order the signals came
+            segnali_visti,    // every signal of this wait has been given
+            modo,             // prendi_il_modo went as e says
+            pronti,           // the wait found tastiera readable, errori writable, or both
+            byte_letti,       // a read of the key, numero its first byte
+            tempo_scaduto,    // the rest of the key did not come within its moment
+            ingresso_finito,  // no more input: hung up
+            scritto,          // numero bytes, or fallito; proprio: a signal the write raised
+            dopo_lo_stop,     // fermati returned; fermato: the job did stop, and a CONT resumed it
         };
         tipo che;
         int numero = 0;
@@ -43,24 +42,29 @@ public:
         bool fallito = false;
         int proprio = 0;
         bool fermato = false;
+        bool tastiera = false;
+        bool errori = false;
     };
 
     struct azione {
         enum class tipo : unsigned char {
-            rileggi,                   // the settings afresh, kept unless they are the pause's mode
-            prendi_il_modo_svuotando,  // what was typed ahead dropped, then the mode
-            prendi_il_modo,
-            rimetti,           // the settings kept back on the terminal
-            svuota_ingresso,   // drop what is still queued of the key's burst
+            rileggi,          // the settings afresh, kept unless they are the pause's mode
+            prendi_il_modo,   // the pause's mode, at once
+            svuota_ingresso,  // drop what is queued: typed ahead, or the rest of the key's burst
+            rimetti,          // the settings kept back on the terminal
+            leggi_il_tasto,
             aspetta_il_resto,  // the rest of the key within a moment from now
-            scrivi_fine_riga,  // the line's end, if standard error takes it at once
+            scrivi_riga,       // the line from byte numero, as the fields below say
             scarta,            // drop the pending signal numero
             fermati,           // stop by numero's default action, until CONT
             termina,           // end by numero's default action
-            fine,
+            fine,              // the pause is over; a_capo: its line's end is due
         };
         tipo che;
         int numero = 0;
+        bool di_nuovo = false;       // scrivi_riga: a carriage return first, so the line shows once on its row
+        bool tra_i_segnali = false;  // scrivi_riga: a write that can block, made with the signals let through
+        bool a_capo = false;
     };
     struct azioni {
         std::array<azione, 3> elenco{};
@@ -77,6 +81,10 @@ public:
         bool tasto = false;
         bool riga = false;
         bool a_tempo = false;  // it ends when the key's moment passes
+        // SIGCONT let through even where the caller held it: the job goes on
+        // at a CONT whatever its mask, and the pause must see it to take its
+        // mode again.
+        bool ripresa = false;
     };
 
     struct avvio {
@@ -85,6 +93,7 @@ public:
         int sigttou = 0;
         bool ttin_ignorato = false;  // ignored or held at the start: the job cannot stop by it
         bool ttou_ignorato = false;
+        bool riga_bloccante = false;  // a write of the line can block: a terminal the pause could not open anew
     };
 
     static constexpr int letture_massime = 64;  // reads of one key at most
@@ -95,21 +104,29 @@ public:
     [[nodiscard]] fase in_fase() const noexcept { return fase_; }
     [[nodiscard]] attesa cosa_attendere() const noexcept;
     [[nodiscard]] std::size_t scritti() const noexcept { return scritti_; }
-    [[nodiscard]] bool riga_da_scrivere() const noexcept { return !riga_fallita_ && scritti_ < avvio_.lunghezza_riga; }
+    [[nodiscard]] bool riga_da_scrivere() const noexcept {
+        return avvio_.lunghezza_riga > 0 && !riga_fallita_ && scritti_ < da_mostrare();
+    }
 
 private:
     azioni segnale(int numero, genere g) noexcept;
     azioni modo(esito e) noexcept;
+    azioni pronti(const evento& e) const noexcept;
     azioni byte_letti(int primo) noexcept;
     azioni scritto(const evento& e) noexcept;
     azioni chiudi() noexcept;
     azioni riprendi(bool riga_di_nuovo) noexcept;
     [[nodiscard]] bool nel_modo() const noexcept { return fase_ == fase::attesa || fase_ == fase::coda_del_tasto; }
+    // The bytes of this showing: the line, and the carriage return before it
+    // when it shows again.
+    [[nodiscard]] std::size_t da_mostrare() const noexcept { return avvio_.lunghezza_riga + (di_nuovo_ ? 1 : 0); }
 
     avvio avvio_;
     fase fase_ = fase::preparazione;
     int stop_ = 0;             // in fase sospesa, the stop to take
-    std::size_t scritti_ = 0;  // bytes of the line shown
+    std::size_t scritti_ = 0;  // bytes of this showing written
+    bool di_nuovo_ = false;    // some of the line has shown before: it starts its row again
+    bool intera_ = false;      // the whole line has shown
     bool riga_fallita_ = false;
     int letture_ = 0;  // in fase coda_del_tasto, reads of the key so far
 };

@@ -1,20 +1,23 @@
 // The pause on a POSIX terminal: the calls that carry out what
 // macchina_pausa decides.
 //
-// Signals come in at two places, both in segnali_tenuti: the one wait,
+// Signals come in at three places, all in segnali_tenuti: the one wait,
 // pselect, which lets the pause's signals through in the same step as it
-// waits; and the calls that set the terminal, around which SIGTTOU alone is
+// waits; the calls that set the terminal, around which SIGTTOU alone is
 // let through, so that the kernel refuses the terminal to a job in the
-// background (with SIGTTOU held it would let the call through). The handler
-// only notes each signal, in order. Nothing that can block without bound
-// runs while they are held: the mode is set at once (TCSANOW), the line is
-// written when the wait says there is room, the key read when it is there.
+// background (with SIGTTOU held it would let the call through); and a
+// write of the line that can block. The handler only notes each signal, in
+// order. Nothing that can block without bound runs while they are held: the
+// mode is set at once (TCSANOW), the line is written without blocking when
+// the wait says there is room, the key read when it is there, and the
+// line's end written once the pause is over.
 #include "macchina_pausa.hpp"
 #include "messaggi.hpp"
 #include "pausa.hpp"
 
 #include <fcntl.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <algorithm>
@@ -24,6 +27,9 @@
 #include <csignal>
 #include <ctime>
 #include <iterator>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace spesa {
 namespace {
@@ -72,9 +78,10 @@ std::array<volatile std::sig_atomic_t, 64> arrivati{};
 volatile std::sig_atomic_t quanti = 0;
 extern "C" {
 static void annota(int s) {
-    const std::sig_atomic_t n = quanti;
-    arrivati[static_cast<std::size_t>(n)] = s;
-    quanti = static_cast<std::size_t>(n) + 1 < arrivati.size() ? n + 1 : n;
+    const auto n = static_cast<std::size_t>(quanti);
+    const bool pieno = n == arrivati.size();
+    arrivati[pieno ? n - 1 : n] = s;
+    quanti = static_cast<std::sig_atomic_t>(pieno ? n : n + 1);
 }
 }
 
@@ -83,14 +90,14 @@ bool in_attesa(int s) noexcept {
     return ::sigpending(&insieme) == 0 && sigismember(&insieme, s) == 1;
 }
 
-// One key, unechoed, without Enter: signal keys, Ctrl+S and Ctrl+Q, and the
-// keys of IEXTEN (Ctrl+V, Ctrl+O) count as a key too. A read never waits.
 bool uguali(const termios& a, const termios& b) noexcept {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc)) &&
            ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
 }
 
+// One key, unechoed, without Enter: signal keys, Ctrl+S and Ctrl+Q, and the
+// keys of IEXTEN (Ctrl+V, Ctrl+O) count as a key too. A read never waits.
 termios modo_da(const termios& utente) noexcept {
     termios modo = utente;
     modo.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
@@ -133,11 +140,33 @@ public:
         return prima_[static_cast<std::size_t>(s)].sa_handler == SIG_IGN || sigismember(&maschera_prima_, s) == 1;
     }
 
-    // The one wait, with the mask from before the pause. select, not poll:
-    // macOS's poll does not support devices.
-    int attendi(fd_set* leggibili, fd_set* scrivibili, const timespec* limite) const noexcept {
-        return ::pselect(fd_errori + 1, leggibili, scrivibili, nullptr, limite, &maschera_prima_);
+    // The one wait, with the mask from before the pause, SIGCONT let
+    // through when ripresa says so. select, not poll: macOS's poll does not
+    // support devices.
+    int attendi(int quanti_fd, fd_set* leggibili, fd_set* scrivibili, const timespec* limite,
+                bool ripresa) const noexcept {
+        const sigset_t maschera = maschera_dell_attesa(ripresa);
+        return ::pselect(quanti_fd, leggibili, scrivibili, nullptr, limite, &maschera);
     }
+
+    // A call that can block, made with the wait's mask, so that a signal
+    // ends it as it would end the wait; but SIGPIPE and SIGXFSZ stay held, so
+    // that the call's own are told from those from outside. Not made when a
+    // signal came as the mask opened: the wait takes that first.
+    template <typename F>
+    void tra_i_segnali(F chiamata) noexcept {
+        sigset_t maschera = maschera_dell_attesa(true);
+        sigaddset(&maschera, SIGPIPE);
+        sigaddset(&maschera, SIGXFSZ);
+        sigset_t tenuta{};
+        static_cast<void>(::sigprocmask(SIG_SETMASK, &maschera, &tenuta));
+        if (!noti()) {
+            chiamata();
+        }
+        static_cast<void>(::sigprocmask(SIG_SETMASK, &tenuta, nullptr));
+    }
+
+    [[nodiscard]] bool noti() const noexcept { return letti_ < quanti; }
 
     int prossimo() noexcept {  // the next signal noted; 0 when none is left
         if (letti_ < quanti) {
@@ -209,6 +238,13 @@ public:
     }
 
 private:
+    [[nodiscard]] sigset_t maschera_dell_attesa(bool ripresa) const noexcept {
+        sigset_t maschera = maschera_prima_;
+        if (ripresa) {
+            sigdelset(&maschera, SIGCONT);
+        }
+        return maschera;
+    }
     void gestisci(int s, void (*gestore)(int), struct sigaction* prima = nullptr) const noexcept {
         struct sigaction a {};
         a.sa_handler = gestore;
@@ -229,134 +265,291 @@ private:
     std::sig_atomic_t letti_ = 0;
 };
 
-// Carries out the machine's actions, and gives it what each call returned.
-class conducente {
+// Where the line goes. A terminal is opened anew, without blocking: its
+// output can be stopped (Ctrl+S) after the wait said it had room, and a
+// write must not then wait with the signals held; the open file that the
+// shell shares keeps its flags. A terminal that cannot be opened anew (su
+// to another user) is written with the signals let through. A pipe or a
+// file that the wait says takes a write takes the line whole, which is
+// shorter than PIPE_BUF.
+class uscita_della_riga {
 public:
-    conducente(segnali_tenuti& segnali, const termios& utente, macchina& m) noexcept
-        : segnali_(segnali), utente_(utente), modo_(modo_da(utente)), m_(m) {}
-
-    void esegui(const macchina::azioni& azioni) noexcept {
-        using tipo = macchina::azione::tipo;
-        for (const macchina::azione& a : azioni) {
-            if (a.che == tipo::rileggi) {
-                termios lette{};
-                // After SIGSTOP the shell may have left the pause's mode on.
-                if (::tcgetattr(fd_tastiera, &lette) == 0 && !uguali(lette, modo_)) {
-                    utente_ = lette;
-                    modo_ = modo_da(lette);
-                }
-            } else if (a.che == tipo::prendi_il_modo || a.che == tipo::prendi_il_modo_svuotando) {
-                auto e = a.che == tipo::prendi_il_modo ? macchina::esito::fatto : svuota();
-                e = e == macchina::esito::fatto ? imposta(modo_) : e;
-                esegui(m_.passo({.che = macchina::evento::tipo::modo, .e = e}));
-            } else if (a.che == tipo::rimetti) {
-                static_cast<void>(imposta(utente_));
-            } else if (a.che == tipo::svuota_ingresso) {
-                static_cast<void>(svuota());
-            } else if (a.che == tipo::aspetta_il_resto) {
-                // The bytes of one key press arrive together.
-                scadenza_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-            } else if (a.che == tipo::scrivi_fine_riga) {
-                fd_set scrivibili{};  // empty, as FD_ZERO makes it; a full pipe must not hold the end of the run
-                FD_SET(fd_errori, &scrivibili);
-                timeval subito{};
-                if (::select(fd_errori + 1, nullptr, &scrivibili, nullptr, &subito) == 1) {
-                    scrivi("\n");
-                } else {
-                    esegui(m_.passo({.che = macchina::evento::tipo::errori_non_pronti}));
-                }
-            } else if (a.che == tipo::scarta) {
-                segnali_.scarta(a.numero);
-            } else if (a.che == tipo::fermati) {
-                esegui(m_.passo({.che = macchina::evento::tipo::dopo_lo_stop, .fermato = segnali_.fermati(a.numero)}));
-            } else if (a.che == tipo::termina) {
-                segnali_.termina(a.numero);
-            }
+    uscita_della_riga() noexcept {
+        if (::isatty(fd_errori) == 0) {
+            return;
+        }
+        bloccante_ = true;
+        std::array<char, 256> nome{};
+        struct stat errori {};
+        if (::ttyname_r(fd_errori, nome.data(), nome.size()) != 0 || ::fstat(fd_errori, &errori) != 0) {
+            return;
+        }
+        int fd = -1;
+        do {
+            fd = ::open(nome.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        struct stat propria {};
+        if (fd >= 0 && fd < FD_SETSIZE && ::fstat(fd, &propria) == 0 && propria.st_rdev == errori.st_rdev) {
+            fd_ = fd;
+            bloccante_ = false;
+        } else if (fd >= 0) {
+            static_cast<void>(::close(fd));
         }
     }
+    ~uscita_della_riga() {
+        if (fd_ != fd_errori) {
+            static_cast<void>(::close(fd_));
+        }
+    }
+    uscita_della_riga(const uscita_della_riga&) = delete;
+    uscita_della_riga& operator=(const uscita_della_riga&) = delete;
 
-    // One wait, and what came of it, until the pause is over.
-    void conduci() noexcept {
-        using tipo = macchina::evento::tipo;
-        while (m_.in_fase() != macchina::fase::finita && m_.in_fase() != macchina::fase::terminata) {
-            const macchina::attesa voluta = m_.cosa_attendere();
-            fd_set leggibili{};  // empty, as FD_ZERO makes them
-            fd_set scrivibili{};
-            FD_SET(fd_tastiera, &leggibili);
-            if (voluta.riga) {
-                FD_SET(fd_errori, &scrivibili);
-            }
-            timespec resta{};  // what is left of the key's moment, which is under a second
-            if (voluta.a_tempo) {
-                const auto ns = std::chrono::nanoseconds(scadenza_ - std::chrono::steady_clock::now()).count();
-                resta.tv_nsec = static_cast<long>(std::max<decltype(ns)>(0, ns));
-            }
-            const int pronti = segnali_.attendi(&leggibili, &scrivibili, voluta.a_tempo ? &resta : nullptr);
-            const int errore = errno;
-            bool segnali = false;
-            for (int s = segnali_.prossimo(); s != 0; s = segnali_.prossimo()) {
-                segnali = true;
-                esegui(m_.passo({.che = tipo::segnale, .numero = s, .g = genere_di(s)}));
-            }
-            if (segnali) {
-                esegui(m_.passo({.che = tipo::segnali_visti}));  // then wait again: what it saw may be out of date
-            } else if (pronti < 0 && errore != EINTR) {
-                esegui(m_.passo({.che = tipo::ingresso_finito}));  // the pause cannot wait on
-            } else if (pronti == 0) {
-                esegui(m_.passo({.che = tipo::tempo_scaduto}));
-            } else if (pronti > 0) {
-                if (voluta.riga && FD_ISSET(fd_errori, &scrivibili)) {
-                    scrivi(messaggi::pausa.substr(m_.scritti()));
-                }
-                if (FD_ISSET(fd_tastiera, &leggibili)) {
-                    leggi_il_tasto();
-                }
+    [[nodiscard]] int fd() const noexcept { return fd_; }
+    [[nodiscard]] bool bloccante() const noexcept { return bloccante_; }
+
+private:
+    int fd_ = fd_errori;
+    bool bloccante_ = false;
+};
+
+// The line once more, at the start of its row: where nothing was written
+// since (SIGSTOP and SIGCONT from elsewhere, or SIGCONT alone) it shows over
+// itself, not twice on one row.
+constexpr auto riga_di_nuovo = [] {
+    std::array<char, messaggi::pausa.size() + 1> r{};
+    r[0] = '\r';
+    std::copy(messaggi::pausa.begin(), messaggi::pausa.end(), r.begin() + 1);
+    return r;
+}();
+
+// The events for the machine, the next one on top: a call's answer is the
+// next event, before the rest of what the wait brought.
+class eventi_in_arrivo {
+public:
+    void metti(const macchina::evento& e) noexcept {
+        if (quanti_ < elenco_.size()) {
+            elenco_[quanti_++] = e;
+        }
+    }
+    [[nodiscard]] bool vuoto() const noexcept { return quanti_ == 0; }
+    macchina::evento prendi() noexcept { return elenco_[--quanti_]; }
+
+private:
+    // A wait's signals and the end of them, and the answers of one step.
+    std::array<macchina::evento, arrivati.size() + 8> elenco_{};
+    std::size_t quanti_ = 0;
+};
+
+// Carries out the machine's actions, in order, in one loop: each call's
+// answer becomes the next event, and the machine is never entered from
+// inside an action.
+class conducente {
+public:
+    conducente(segnali_tenuti& segnali, const uscita_della_riga& riga, const termios& utente, macchina& m) noexcept
+        : segnali_(segnali), riga_(riga), utente_(utente), modo_(modo_da(utente)), m_(m) {}
+
+    // Until the pause is over; true when its line's end is due.
+    bool conduci() noexcept {
+        esegui(m_.inizia());
+        while (m_.in_fase() != macchina::fase::finita) {
+            if (eventi_.vuoto()) {
+                attendi();  // an interrupted wait may bring nothing
+            } else {
+                esegui(m_.passo(eventi_.prendi()));
             }
         }
+        return a_capo_;
     }
 
 private:
+    using tipo = macchina::evento::tipo;
+
+    void esegui(const macchina::azioni& azioni) noexcept {
+        std::array<macchina::evento, 3> risposte{};
+        std::size_t quante = 0;
+        for (const macchina::azione& a : azioni) {
+            switch (a.che) {
+            case macchina::azione::tipo::rileggi:
+                rileggi();
+                break;
+            case macchina::azione::tipo::prendi_il_modo:
+                risposte[quante++] = {.che = tipo::modo, .e = imposta(modo_)};
+                break;
+            case macchina::azione::tipo::svuota_ingresso:
+                static_cast<void>(segnali_.sul_terminale([] { return ::tcflush(fd_tastiera, TCIFLUSH); }));
+                break;
+            case macchina::azione::tipo::rimetti:
+                static_cast<void>(imposta(utente_));
+                break;
+            case macchina::azione::tipo::leggi_il_tasto:
+                if (const auto e = leggi_il_tasto(); e.che != tipo::segnali_visti) {
+                    risposte[quante++] = e;
+                }
+                break;
+            case macchina::azione::tipo::aspetta_il_resto:
+                // The bytes of one key press arrive together.
+                scadenza_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+                break;
+            case macchina::azione::tipo::scrivi_riga:
+                risposte[quante++] = scrivi_riga(a);
+                break;
+            case macchina::azione::tipo::scarta:
+                segnali_.scarta(a.numero);
+                break;
+            case macchina::azione::tipo::fermati:
+                risposte[quante++] = {.che = tipo::dopo_lo_stop, .fermato = segnali_.fermati(a.numero)};
+                break;
+            case macchina::azione::tipo::termina:
+                segnali_.termina(a.numero);  // does not return
+            case macchina::azione::tipo::fine:
+                a_capo_ = a.a_capo;
+                break;
+            }
+        }
+        while (quante > 0) {
+            eventi_.metti(risposte[--quante]);
+        }
+    }
+
+    // One wait, and what came of it. Signals noted already, while a write
+    // let them through, are given without waiting.
+    void attendi() noexcept {
+        const macchina::attesa voluta = m_.cosa_attendere();
+        fd_set leggibili{};  // empty, as FD_ZERO makes them
+        fd_set scrivibili{};
+        FD_SET(fd_tastiera, &leggibili);
+        if (voluta.riga) {
+            FD_SET(riga_.fd(), &scrivibili);
+        }
+        timespec resta{};  // what is left of the key's moment, which is under a second
+        if (voluta.a_tempo) {
+            const auto ns = std::chrono::nanoseconds(scadenza_ - std::chrono::steady_clock::now()).count();
+            resta.tv_nsec = static_cast<long>(std::max<decltype(ns)>(0, ns));
+        }
+        int pronti = 0;
+        int errore = 0;
+        if (!segnali_.noti()) {
+            pronti = segnali_.attendi(std::max(fd_tastiera, riga_.fd()) + 1, &leggibili, &scrivibili,
+                                      voluta.a_tempo ? &resta : nullptr, voluta.ripresa);
+            errore = errno;
+        }
+        std::array<int, arrivati.size()> segnali{};
+        std::size_t quanti_segnali = 0;
+        for (int s = segnali_.prossimo(); s != 0; s = segnali_.prossimo()) {
+            segnali[quanti_segnali++] = s;
+        }
+        if (quanti_segnali > 0) {
+            eventi_.metti({.che = tipo::segnali_visti});  // then wait again: what it saw may be out of date
+            while (quanti_segnali > 0) {
+                const int s = segnali[--quanti_segnali];
+                eventi_.metti({.che = tipo::segnale, .numero = s, .g = genere_di(s)});
+            }
+        } else if (pronti < 0 && errore != EINTR) {
+            eventi_.metti({.che = tipo::ingresso_finito});  // the pause cannot wait on
+        } else if (pronti == 0) {
+            eventi_.metti({.che = tipo::tempo_scaduto});
+        } else if (pronti > 0) {
+            eventi_.metti({.che = tipo::pronti,
+                           .tastiera = FD_ISSET(fd_tastiera, &leggibili) != 0,
+                           .errori = voluta.riga && FD_ISSET(riga_.fd(), &scrivibili) != 0});
+        }
+    }
+
+    void rileggi() noexcept {
+        termios lette{};
+        // After SIGSTOP the shell may have left the pause's mode on.
+        if (::tcgetattr(fd_tastiera, &lette) == 0 && !uguali(lette, modo_)) {
+            utente_ = lette;
+            modo_ = modo_da(lette);
+        }
+    }
+
     macchina::esito imposta(const termios& t) noexcept {
         return segnali_.sul_terminale([&t] { return ::tcsetattr(fd_tastiera, TCSANOW, &t); });
     }
-    macchina::esito svuota() noexcept {
-        return segnali_.sul_terminale([] { return ::tcflush(fd_tastiera, TCIFLUSH); });
-    }
 
-    void leggi_il_tasto() noexcept {
+    // The answer; none (segnali_visti) when the read was interrupted or
+    // found nothing after all, and the wait comes again.
+    static macchina::evento leggi_il_tasto() noexcept {
         std::array<char, 64> tasto{};
         const ssize_t letti = ::read(fd_tastiera, tasto.data(), tasto.size());
         if (letti < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return;
+            return {.che = tipo::segnali_visti};
         }
-        esegui(m_.passo(letti <= 0 ? macchina::evento{.che = macchina::evento::tipo::ingresso_finito}
-                                   : macchina::evento{.che = macchina::evento::tipo::byte_letti,
-                                                      .numero = static_cast<unsigned char>(tasto[0])}));
+        return letti <= 0 ? macchina::evento{.che = tipo::ingresso_finito}
+                          : macchina::evento{.che = tipo::byte_letti, .numero = static_cast<unsigned char>(tasto[0])};
     }
 
     // A SIGPIPE or SIGXFSZ that the write raises is told from one that was
     // already waiting, which came from outside.
-    void scrivi(std::string_view testo) noexcept {
+    macchina::evento scrivi_riga(const macchina::azione& a) noexcept {
+        const std::string_view tutta =
+            a.di_nuovo ? std::string_view(riga_di_nuovo.data(), riga_di_nuovo.size()) : messaggi::pausa;
+        const std::string_view testo = tutta.substr(std::min(tutta.size(), static_cast<std::size_t>(a.numero)));
         const bool pipe_prima = in_attesa(SIGPIPE);
         const bool xfsz_prima = in_attesa(SIGXFSZ);
-        const ssize_t scritti = ::write(fd_errori, testo.data(), testo.size());
-        macchina::evento e{.che = macchina::evento::tipo::scritto,
-                           .numero = static_cast<int>(std::max<ssize_t>(0, scritti))};
-        if (scritti < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            e.fallito = true;
-            e.proprio = errno == EPIPE && !pipe_prima && in_attesa(SIGPIPE)   ? SIGPIPE
-                        : errno == EFBIG && !xfsz_prima && in_attesa(SIGXFSZ) ? SIGXFSZ
-                                                                              : 0;
+        ssize_t scritti = 0;
+        int errore = 0;
+        const auto scrivi = [&] {
+            scritti = ::write(riga_.fd(), testo.data(), testo.size());
+            errore = errno;
+        };
+        if (a.tra_i_segnali) {
+            segnali_.tra_i_segnali(scrivi);
+        } else {
+            scrivi();
         }
-        esegui(m_.passo(e));
+        macchina::evento e{.che = tipo::scritto, .numero = static_cast<int>(std::max<ssize_t>(0, scritti))};
+        if (scritti < 0 && errore != EINTR && errore != EAGAIN && errore != EWOULDBLOCK) {
+            e.fallito = true;
+            e.proprio = errore == EPIPE && !pipe_prima && in_attesa(SIGPIPE)   ? SIGPIPE
+                        : errore == EFBIG && !xfsz_prima && in_attesa(SIGXFSZ) ? SIGXFSZ
+                                                                               : 0;
+        }
+        return e;
     }
 
     segnali_tenuti& segnali_;
+    const uscita_della_riga& riga_;
     termios utente_;
     termios modo_;
     macchina& m_;
+    eventi_in_arrivo eventi_;
     std::chrono::steady_clock::time_point scadenza_{};
+    bool a_capo_ = false;
 };
+
+// The line's end, once the pause is over and every signal is as before:
+// written only if standard error takes it at once (a full pipe must not hold
+// the end of the run), and a SIGPIPE or SIGXFSZ that the write raises is its
+// failure, as the line's own.
+void fine_riga(int fd) noexcept {
+    sigset_t propri{};
+    sigemptyset(&propri);
+    sigaddset(&propri, SIGPIPE);
+    sigaddset(&propri, SIGXFSZ);
+    sigset_t prima{};
+    static_cast<void>(::sigprocmask(SIG_BLOCK, &propri, &prima));
+    const bool pipe_prima = in_attesa(SIGPIPE);
+    const bool xfsz_prima = in_attesa(SIGXFSZ);
+    fd_set scrivibili{};
+    FD_SET(fd, &scrivibili);
+    timeval subito{};
+    if (::select(fd + 1, nullptr, &scrivibili, nullptr, &subito) == 1 && ::write(fd, "\n", 1) < 0) {
+        const int errore = errno;
+        for (const auto& [s, e, gia] :
+             {std::tuple{SIGPIPE, EPIPE, pipe_prima}, std::tuple{SIGXFSZ, EFBIG, xfsz_prima}}) {
+            if (errore == e && !gia && in_attesa(s)) {
+                struct sigaction ignora {};
+                ignora.sa_handler = SIG_IGN;
+                struct sigaction azione {};
+                static_cast<void>(::sigaction(s, &ignora, &azione));  // an ignored signal that is held is dropped
+                static_cast<void>(::sigaction(s, &azione, nullptr));
+            }
+        }
+    }
+    static_cast<void>(::sigprocmask(SIG_SETMASK, &prima, nullptr));
+}
 
 }  // namespace
 
@@ -365,15 +558,22 @@ void pausa() noexcept {
     if (::isatty(fd_tastiera) == 0 || ::tcgetattr(fd_tastiera, &utente) != 0) {
         return;  // no terminal to wait on
     }
-    segnali_tenuti segnali;
-    macchina m({.lunghezza_riga = ::fcntl(fd_errori, F_GETFL) != -1 ? messaggi::pausa.size() : 0,
-                .sigttin = SIGTTIN,
-                .sigttou = SIGTTOU,
-                .ttin_ignorato = segnali.ignorato(SIGTTIN),
-                .ttou_ignorato = segnali.ignorato(SIGTTOU)});
-    conducente c(segnali, utente, m);
-    c.esegui(m.inizia());
-    c.conduci();
+    const uscita_della_riga riga;
+    bool a_capo = false;
+    {
+        segnali_tenuti segnali;
+        macchina m({.lunghezza_riga = ::fcntl(fd_errori, F_GETFL) != -1 ? messaggi::pausa.size() : 0,
+                    .sigttin = SIGTTIN,
+                    .sigttou = SIGTTOU,
+                    .ttin_ignorato = segnali.ignorato(SIGTTIN),
+                    .ttou_ignorato = segnali.ignorato(SIGTTOU),
+                    .riga_bloccante = riga.bloccante()});
+        conducente c(segnali, riga, utente, m);
+        a_capo = c.conduci();
+    }
+    if (a_capo) {
+        fine_riga(riga.fd());
+    }
 }
 
 }  // namespace spesa

@@ -66,14 +66,14 @@ def caso_tasto_appena_compare_la_pausa(s):
     fino_alla_pausa(s)
     s.scrivi(b"q")  # at once: the terminal is already in the pause's mode
     finisce_bene(s)
-    # The order of the calls, as strace saw them: the drop of what was typed
-    # ahead, the mode, then the line.
+    # The order of the calls, as strace saw them: the mode, the drop of what
+    # was typed before it, then the line.
     righe = sotto_strace(s)
     modo = [i for i, r in enumerate(righe) if re.search(r"\bTCSETS\b", r) and "ICANON" not in r.split("c_lflag=")[-1]]
     svuota = [i for i, r in enumerate(righe) if "TCFLSH" in r and "TCIFLUSH" in r]
-    riga = [i for i, r in enumerate(righe) if r.startswith('write(2, "Premere')]
+    riga = [i for i, r in enumerate(righe) if re.match(r'write\(\d+, "Premere', r)]
     verifica(modo and svuota and riga, "strace saw no mode, no flush or no line: %r" % righe[-8:])
-    verifica(svuota[0] < modo[0] < riga[0], "the pause line was written before the input was dropped and the mode set")
+    verifica(modo[0] < svuota[0] < riga[0], "the pause line was written before the mode was set and the input dropped")
 
 
 def caso_tasto_di_piu_byte(tasto):
@@ -506,8 +506,8 @@ def in_sottofondo_poi_fg(s, pid):
 
 
 def caso_sigtstp_prima_del_modo(s):
-    # SIGTTOU ignored, as the manual's own case: strace raises SIGTSTP right
-    # after the pause asks for the foreground, before it sets its mode. The
+    # SIGTTOU ignored, as the manual's own case: strace raises SIGTSTP as
+    # the pause reads the settings, just before it sets its mode. The
     # job stops; bg takes the foreground and continues it in the
     # background, where it must stop again (by SIGTTIN) without touching
     # the terminal; fg brings the pause back.
@@ -551,8 +551,8 @@ def caso_errori_su_file_al_limite(s):
 
 
 def caso_sigstop_prima_del_modo(s):
-    # strace raises SIGSTOP, which no handler sees, as the pause drops what
-    # was typed ahead, just before it sets its mode; bg continues the job in
+    # strace raises SIGSTOP, which no handler sees, as the pause reads the
+    # settings, just before it sets its mode; bg continues the job in
     # the background. There the terminal is the shell's: the kernel refuses
     # the mode, the job stops by SIGTTIN without touching it, and fg brings
     # the pause back.

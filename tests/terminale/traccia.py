@@ -75,10 +75,10 @@ def prima_della_tenuta(righe):
 
 
 def alla_riga(righe):
-    """The number of the write call that first writes to standard error (the
-    pause's line, in a session without notices), or None."""
+    """The number of the write call that first writes the pause's line, or
+    None."""
     scritture = [r for r in righe if r.startswith("write(")]
-    return next((n for n, r in enumerate(scritture, 1) if r.startswith("write(2,")), None)
+    return next((n for n, r in enumerate(scritture, 1) if re.match(r'write\(\d+, "Premere', r)), None)
 
 
 def dalla_lettura_del_tasto(righe):
@@ -91,14 +91,13 @@ def dalla_lettura_del_tasto(righe):
 
 
 def prima_del_modo(righe):
-    """The number of the last ioctl call that drops what was typed ahead
-    (TCFLSH) before the pause first sets its mode, or None."""
+    """The number of the last ioctl call before the pause first sets its
+    mode (the read of the settings), or None."""
     ultimo = None
     for n, r in chiamate_ioctl(righe):
-        if "TCFLSH" in r:
-            ultimo = n
-        elif re.search(r"\bTCSETSF?\b", r) and "ICANON" not in r.split("c_lflag=")[-1]:
+        if re.search(r"\bTCSETSF?\b", r) and "ICANON" not in r.split("c_lflag=")[-1]:
             return ultimo
+        ultimo = n
     return None
 
 

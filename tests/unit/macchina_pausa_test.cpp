@@ -1,7 +1,8 @@
 // The pause's decisions driven through every sequence of events up to a
-// length, against a small model of the world around it: the terminal, the
-// shell's job control and the kernel's answers. After every step the
-// properties that a person at the terminal relies on must hold.
+// length, against a small model of the world around it: the terminal and
+// its rows, the shell's job control, what is typed, and the kernel's
+// answers. After every step each promise that the manuals make about the
+// pause must hold; the table below gives each check beside their words.
 #include "macchina_pausa.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,61 +35,79 @@ macchina::genere genere_di(int s) {
 // What the world can do next: a key, a signal at the wait, the shell's job
 // control, a write's outcome.
 enum class fatto : unsigned char {
-    tasto,
-    inizio_di_tasto,
-    resto_del_tasto,
-    tempo,
-    riaggancio,
-    sigterm,
+    tasto,            // a key, and the rest of a paste behind it
+    inizio_di_tasto,  // the first byte of an arrow key
+    resto_del_tasto,  // more of it, within its moment
+    tempo,            // its moment passes
+    riaggancio,       // the terminal hangs up
+    sigterm,          // from outside, as every signal below
     sigpipe,
     sigtstp,
     sigttin,
     sigttou,
-    sigcont,
-    sigtstp_e_sigcont,
-    sigstop,
-    cambia_impostazioni,
+    sigcont,              // alone, the job not stopped
+    sigtstp_e_sigcont,    // both in one wait
+    sigstop,              // no handler sees it; the shell puts its settings back
+    cambia_impostazioni,  // stty while the job is stopped
     bg,
-    fg,
-    scrive_tutto,
+    fg,             // the shell writes its lines, and leaves what was typed after fg
+    cont_da_fuori,  // the stopped job goes on, with nothing written
+    scrive_tutto,   // standard error takes the rest of the line
     scrive_un_byte,
-    scrittura_con_sigpipe,
+    scrittura_con_sigpipe,  // the write fails, and raises a signal of its own
     scrittura_con_sigxfsz,
 };
-constexpr std::array tutti_i_fatti = {
-    fatto::tasto,
-    fatto::inizio_di_tasto,
-    fatto::resto_del_tasto,
-    fatto::tempo,
-    fatto::riaggancio,
-    fatto::sigterm,
-    fatto::sigpipe,
-    fatto::sigtstp,
-    fatto::sigttin,
-    fatto::sigttou,
-    fatto::sigcont,
-    fatto::sigtstp_e_sigcont,
-    fatto::sigstop,
-    fatto::cambia_impostazioni,
-    fatto::bg,
-    fatto::fg,
-    fatto::scrive_tutto,
-    fatto::scrive_un_byte,
-    fatto::scrittura_con_sigpipe,
-    fatto::scrittura_con_sigxfsz,
-};
+constexpr std::array nomi_dei_fatti = {"tasto",
+                                       "inizio_di_tasto",
+                                       "resto_del_tasto",
+                                       "tempo",
+                                       "riaggancio",
+                                       "sigterm",
+                                       "sigpipe",
+                                       "sigtstp",
+                                       "sigttin",
+                                       "sigttou",
+                                       "sigcont",
+                                       "sigtstp_e_sigcont",
+                                       "sigstop",
+                                       "cambia_impostazioni",
+                                       "bg",
+                                       "fg",
+                                       "cont_da_fuori",
+                                       "scrive_tutto",
+                                       "scrive_un_byte",
+                                       "scrittura_con_sigpipe",
+                                       "scrittura_con_sigxfsz"};
+static_assert(nomi_dei_fatti.size() == static_cast<std::size_t>(fatto::scrittura_con_sigxfsz) + 1);
 
 struct scenario {
-    bool ttin_ignorato;
-    bool ttou_ignorato;
-    bool senza_errori;         // no standard error: the line cannot show
-    bool orfano;               // an orphaned process group: the system drops every stop
-    bool cambiate_prima;       // stopped before the pause held its signals, and the settings changed meanwhile
-    bool errori_pieni;         // standard error cannot take the line's end at once
-    bool ttou_tenuto = false;  // the calls on the terminal made with SIGTTOU held (the kernel lets them through)
+    bool ttin_ignorato = false;
+    bool ttou_ignorato = false;
+    bool senza_errori = false;    // no standard error: the line cannot show
+    bool orfano = false;          // an orphaned process group: the system drops every stop
+    bool cambiate_prima = false;  // stopped before the pause held its signals, and the settings changed meanwhile
+    bool cont_bloccato = false;   // the parent left SIGCONT blocked
+    bool riga_bloccante = false;  // standard error is a terminal whose write can block (its output stopped)
+    bool ttou_tenuto = false;     // the calls on the terminal made with SIGTTOU held (the kernel lets them through)
 };
 
-// The world around the machine, and the checks on what the machine does.
+// What a step broke that no look at the state afterwards can see.
+struct rotture {
+    bool tenuta_bloccante = false;  // a call that can block, with the signals held
+    bool raffica_rimasta = false;   // the settings went back with the rest of the key's burst queued
+    bool svuotato_della_shell = false;
+    bool fine_senza_tasto = false;
+    bool terminato_senza_ragione = false;
+    bool terminato_da_un_proprio = false;
+    bool fuori_non_termina = false;
+    bool riga_non_di_nuovo = false;  // the mode taken again under the shell's lines, the line not to show whole
+    bool riga_doppia = false;
+    bool a_capo_sbagliato = false;
+    bool fermato_da_ignorato = false;
+    bool fermato_dopo_cont = false;
+};
+
+// The world around the machine.
 struct mondo {
     scenario sc;
     macchina m;
@@ -99,14 +119,22 @@ struct mondo {
     bool fermato_dalla_pausa = false;
     bool finito = false;
     int terminato_da = 0;
-    std::vector<int> propri;   // signals raised by the pause's own writes, still pending
+    // Signals raised by the pause's own writes, still pending: SIGPIPE and
+    // SIGXFSZ, each at most once, as the kernel keeps them.
+    std::array<bool, CONT + 1> propri{};
     int da_fuori = 0;          // the signal from outside being given now
     bool stop_dovuto = false;  // a stop came (or the kernel refused the terminal) and no CONT since
-    bool tasto_dato = false;   // the key, or a hang-up, has been given
+    bool tasto_dato = false;   // the key is whole, or the terminal hung up
     bool non_puo_essere_pausa = false;
-    bool riga_dovuta;  // the line must show at the next mode taken
+    bool anticipati = true;   // typed before the line showed, and still queued
+    bool raffica = false;     // the rest of the key's burst, still queued
+    std::size_t colonna = 0;  // bytes of the line on the terminal's current row
+    bool intera = false;      // the whole line has shown
+    bool riga_dovuta;         // the shell wrote: the line must show whole once the mode is taken
     bool riga_fallita = false;
-    std::string errore;
+    std::optional<macchina::evento> lettura;    // what a read of the key gives now
+    std::optional<macchina::evento> scrittura;  // what a write of the line does now
+    rotture rotto;
 
     explicit mondo(const scenario& s)
         : sc(s),
@@ -114,7 +142,8 @@ struct mondo {
              .sigttin = TTIN,
              .sigttou = TTOU,
              .ttin_ignorato = s.ttin_ignorato,
-             .ttou_ignorato = s.ttou_ignorato}),
+             .ttou_ignorato = s.ttou_ignorato,
+             .riga_bloccante = s.riga_bloccante}),
           riga_dovuta(!s.senza_errori) {
         if (s.cambiate_prima) {
             // The caller read version 1, then the job stopped (before the
@@ -122,20 +151,26 @@ struct mondo {
             utente = terminale = 2;
         }
         esegui(m.inizia());
-        controlla();
-    }
-
-    void sbaglia(const std::string& che) {
-        if (errore.empty()) {
-            errore = che;
-        }
     }
 
     [[nodiscard]] bool in_corso() const { return !finito && terminato_da == 0 && !fermo; }
+    [[nodiscard]] bool aspetta_il_tasto() const { return in_corso() && m.cosa_attendere().tasto; }
 
-    void dai(const macchina::evento& e) { esegui(m.passo(e)); }
+    // The machine takes e and everything that follows from it, as the
+    // driver gives them: each call's answer next.
+    void dai(const macchina::evento& e) {
+        esegui(m.passo(e));
+        if (e.che == tipo_evento::modo && e.e == macchina::esito::fatto && m.in_fase() == macchina::fase::attesa) {
+            if (riga_dovuta && !riga_fallita && (!m.riga_da_scrivere() || m.scritti() != 0)) {
+                rotto.riga_non_di_nuovo = true;
+            }
+            riga_dovuta = false;
+        }
+    }
 
     void esegui(const macchina::azioni& azioni) {
+        std::array<macchina::evento, 3> risposte{};
+        std::size_t quante = 0;
         for (const macchina::azione& a : azioni) {
             switch (a.che) {
             case tipo_azione::rileggi:
@@ -143,8 +178,7 @@ struct mondo {
                     tenute = terminale;
                 }
                 break;
-            case tipo_azione::prendi_il_modo:
-            case tipo_azione::prendi_il_modo_svuotando: {
+            case tipo_azione::prendi_il_modo: {
                 macchina::esito e = macchina::esito::fatto;
                 if (!primo_piano && !sc.ttou_tenuto) {
                     e = sc.orfano ? macchina::esito::fallito : macchina::esito::sottofondo;
@@ -157,72 +191,109 @@ struct mondo {
                 if (e != macchina::esito::fatto && (e == macchina::esito::fallito || sc.ttin_ignorato)) {
                     non_puo_essere_pausa = true;
                 }
-                dai({.che = tipo_evento::modo, .e = e});
-                if (e == macchina::esito::fatto && m.in_fase() == macchina::fase::attesa && riga_dovuta &&
-                    !riga_fallita) {
-                    if (!m.riga_da_scrivere() || m.scritti() != 0) {
-                        sbaglia("the mode was taken and the line is not to be shown whole");
-                    }
-                    riga_dovuta = false;
-                }
+                risposte.at(quante++) = macchina::evento{.che = tipo_evento::modo, .e = e};
                 break;
             }
+            case tipo_azione::svuota_ingresso:
+                rotto.svuotato_della_shell = rotto.svuotato_della_shell || (tasto_dato && terminale != 0);
+                anticipati = raffica = false;
+                break;
             case tipo_azione::rimetti:
+                rotto.raffica_rimasta = rotto.raffica_rimasta || (tasto_dato && raffica);
                 if (primo_piano || sc.ttou_tenuto) {
                     terminale = tenute;
                 }
                 break;
-            case tipo_azione::svuota_ingresso:
+            case tipo_azione::leggi_il_tasto:
+                // In the mode a read finds nothing at once, which the driver
+                // takes for the end of the input.
+                risposte.at(quante++) = lettura.value_or(macchina::evento{.che = tipo_evento::ingresso_finito});
+                lettura.reset();
+                break;
             case tipo_azione::aspetta_il_resto:
                 break;
-            case tipo_azione::scrivi_fine_riga:
-                dai(sc.errori_pieni ? macchina::evento{.che = tipo_evento::errori_non_pronti}
-                                    : macchina::evento{.che = tipo_evento::scritto, .numero = 1});
+            case tipo_azione::scrivi_riga:
+                rotto.tenuta_bloccante =
+                    rotto.tenuta_bloccante || !scrittura || (sc.riga_bloccante && !a.tra_i_segnali);
+                risposte.at(quante++) = scrivi(a);
                 break;
             case tipo_azione::scarta:
-                propri.erase(std::remove(propri.begin(), propri.end(), a.numero), propri.end());
+                propri.at(static_cast<std::size_t>(a.numero)) = false;
                 break;
             case tipo_azione::fermati:
-                if ((a.numero == TTIN && sc.ttin_ignorato) || (a.numero == TTOU && sc.ttou_ignorato)) {
-                    sbaglia("stopped by a signal that was ignored");
-                }
-                if (!stop_dovuto) {
-                    sbaglia("stopped, though a CONT came after the stop");
-                }
+                rotto.fermato_da_ignorato = rotto.fermato_da_ignorato || (a.numero == TTIN && sc.ttin_ignorato) ||
+                                            (a.numero == TTOU && sc.ttou_ignorato);
+                rotto.fermato_dopo_cont = rotto.fermato_dopo_cont || !stop_dovuto;
                 stop_dovuto = false;
                 if (sc.orfano) {
-                    dai({.che = tipo_evento::dopo_lo_stop, .fermato = false});
+                    risposte.at(quante++) = macchina::evento{.che = tipo_evento::dopo_lo_stop, .fermato = false};
                 } else {
                     fermo = fermato_dalla_pausa = true;
                 }
                 break;
             case tipo_azione::termina:
-                if (a.numero != da_fuori || genere_di(a.numero) != macchina::genere::fine) {
-                    sbaglia("ended by a signal that did not come from outside to end it");
-                }
+                rotto.terminato_senza_ragione = rotto.terminato_senza_ragione ||
+                                                (a.numero != da_fuori && da_fuori != 0) ||
+                                                genere_di(a.numero) != macchina::genere::fine;
+                rotto.terminato_da_un_proprio = rotto.terminato_da_un_proprio || da_fuori == 0;
                 terminato_da = a.numero;
                 break;
             case tipo_azione::fine:
-                if (!tasto_dato && !non_puo_essere_pausa) {
-                    sbaglia("ended with no key");
-                }
+                rotto.fine_senza_tasto = rotto.fine_senza_tasto || (!tasto_dato && !non_puo_essere_pausa);
+                rotto.a_capo_sbagliato = rotto.a_capo_sbagliato || a.a_capo != (tasto_dato && !riga_fallita && intera);
                 finito = true;
                 break;
             }
         }
+        for (std::size_t i = 0; i < quante; ++i) {
+            dai(risposte.at(i));
+        }
+    }
+
+    // The line's bytes on the terminal: a carriage return goes back to the
+    // start of the row, and each byte of the line must follow the one
+    // before it there.
+    macchina::evento scrivi(const macchina::azione& a) {
+        macchina::evento e = scrittura.value_or(macchina::evento{.che = tipo_evento::scritto});
+        scrittura.reset();
+        const std::size_t tutta = lunghezza_riga + (a.di_nuovo ? 1 : 0);
+        const auto da = static_cast<std::size_t>(a.numero);
+        if (e.numero < 0) {  // as much as is left
+            e.numero = static_cast<int>(tutta - da);
+        }
+        for (std::size_t i = da; i < da + static_cast<std::size_t>(e.numero) && i < tutta; ++i) {
+            if (a.di_nuovo && i == 0) {
+                colonna = 0;
+                continue;
+            }
+            const std::size_t byte = i - (a.di_nuovo ? 1 : 0);
+            rotto.riga_doppia = rotto.riga_doppia || colonna != byte;
+            colonna = byte + 1;
+            intera = intera || colonna == lunghezza_riga;
+        }
+        if (e.fallito) {
+            propri.at(static_cast<std::size_t>(e.proprio)) = true;
+            riga_fallita = true;
+        }
+        return e;
     }
 
     // One wait that returns with these signals: first any that the
-    // pause's own writes left pending, which the wait lets through too.
+    // pause's own writes left pending, which the wait lets through too. A
+    // CONT that the parent blocked comes only if the wait lets it through.
     void segnali(std::initializer_list<int> da_dare) {
-        const std::vector<int> in_attesa = propri;
-        propri.clear();
-        for (const int s : in_attesa) {
-            da_fuori = 0;
-            dai({.che = tipo_evento::segnale, .numero = s, .g = genere_di(s)});
+        const bool cont_passa = !sc.cont_bloccato || m.cosa_attendere().ripresa;
+        const std::array in_attesa = propri;
+        propri = {};
+        for (const int s : {PIPE, XFSZ}) {
+            if (in_attesa.at(static_cast<std::size_t>(s))) {
+                da_fuori = 0;
+                dai({.che = tipo_evento::segnale, .numero = s, .g = genere_di(s)});
+            }
         }
+        // The handler has noted them all before the machine hears of the
+        // first: a stop among them is undone by a CONT after it.
         for (const int s : da_dare) {
-            da_fuori = s;
             const bool ignorato = (s == TTOU && sc.ttou_ignorato) || (s == TTIN && sc.ttin_ignorato);
             if (genere_di(s) == macchina::genere::sospensione && !ignorato) {
                 stop_dovuto = true;
@@ -230,10 +301,17 @@ struct mondo {
             if (s == CONT) {
                 stop_dovuto = false;
             }
-            if (s == TTIN && sc.ttin_ignorato) {
-                continue;  // no handler: it never reaches the pause
+        }
+        for (const int s : da_dare) {
+            if ((s == TTIN && sc.ttin_ignorato) || (s == CONT && !cont_passa)) {
+                continue;  // no handler, or held: it never reaches the pause
             }
+            da_fuori = s;
+            const bool in_corso_prima = !finito && terminato_da == 0;
             dai({.che = tipo_evento::segnale, .numero = s, .g = genere_di(s)});
+            if (in_corso_prima && genere_di(s) == macchina::genere::fine && terminato_da != s) {
+                rotto.fuori_non_termina = true;
+            }
         }
         da_fuori = 0;
         dai({.che = tipo_evento::segnali_visti});
@@ -243,13 +321,22 @@ struct mondo {
     void continua(bool in_primo_piano) {
         primo_piano = in_primo_piano;
         fermo = false;
-        riga_dovuta = !sc.senza_errori && !riga_fallita;
         if (fermato_dalla_pausa) {
             fermato_dalla_pausa = false;
             dai({.che = tipo_evento::dopo_lo_stop, .fermato = true});
         } else {
             segnali({CONT});  // after SIGSTOP: the CONT reaches the handler
         }
+    }
+
+    // The shell's lines after a stop: the terminal is on a new row.
+    void scrive_la_shell() {
+        colonna = 0;
+        riga_dovuta = !sc.senza_errori && !riga_fallita;
+    }
+
+    void pronti(bool tastiera, bool errori) {
+        dai({.che = tipo_evento::pronti, .tastiera = tastiera, .errori = errori});
     }
 
     // Whether f can happen now, and then makes it happen.
@@ -263,18 +350,24 @@ struct mondo {
             if (!tasti || m.in_fase() != macchina::fase::attesa) {
                 return false;
             }
-            if (f == fatto::tasto) {
-                tasto_dato = true;
-            }
-            dai({.che = tipo_evento::byte_letti, .numero = f == fatto::tasto ? 'q' : 0x1b});
+            tasto_dato = f == fatto::tasto;
+            raffica = f == fatto::tasto;
+            lettura = macchina::evento{.che = tipo_evento::byte_letti, .numero = f == fatto::tasto ? 'q' : 0x1b};
+            pronti(true, false);
             return true;
         case fatto::resto_del_tasto:
+            if (!tasti || !a.a_tempo) {
+                return false;
+            }
+            lettura = macchina::evento{.che = tipo_evento::byte_letti, .numero = '['};
+            pronti(true, false);
+            return true;
         case fatto::tempo:
             if (!tasti || !a.a_tempo) {
                 return false;
             }
-            tasto_dato = true;  // the key has begun: whatever follows completes it
-            dai({.che = f == fatto::tempo ? tipo_evento::tempo_scaduto : tipo_evento::byte_letti, .numero = '['});
+            tasto_dato = true;  // the key's moment is over: it is whole
+            dai({.che = tipo_evento::tempo_scaduto});
             return true;
         case fatto::riaggancio:
             if (!aspetta) {
@@ -316,10 +409,15 @@ struct mondo {
             return true;
         case fatto::bg:
         case fatto::fg:
+        case fatto::cont_da_fuori:
             if (!fermo) {
                 return false;
             }
-            continua(f == fatto::fg);
+            if (f != fatto::cont_da_fuori) {
+                scrive_la_shell();
+                anticipati = anticipati || f == fatto::fg;  // bash reads fg's line a byte at a time
+            }
+            continua(f == fatto::bg ? false : f == fatto::fg ? true : primo_piano);
             return true;
         case fatto::scrive_tutto:
         case fatto::scrive_un_byte:
@@ -328,87 +426,116 @@ struct mondo {
             if (!in_corso() || !a.riga) {
                 return false;
             }
-            macchina::evento e{.che = tipo_evento::scritto};
-            if (f == fatto::scrive_tutto) {
-                e.numero = static_cast<int>(lunghezza_riga - m.scritti());
-            } else if (f == fatto::scrive_un_byte) {
-                e.numero = 1;
-            } else {
-                e.fallito = true;
-                e.proprio = f == fatto::scrittura_con_sigpipe ? PIPE : XFSZ;
-                propri.push_back(e.proprio);
-                riga_fallita = true;
+            macchina::evento e{.che = tipo_evento::scritto, .numero = f == fatto::scrive_tutto ? -1 : 1};
+            if (f == fatto::scrittura_con_sigpipe || f == fatto::scrittura_con_sigxfsz) {
+                e = {.che = tipo_evento::scritto,
+                     .fallito = true,
+                     .proprio = f == fatto::scrittura_con_sigpipe ? PIPE : XFSZ};
             }
-            dai(e);
+            scrittura = e;
+            pronti(false, true);
             return true;
         }
         }
         return false;
     }
-
-    void controlla() {
-        const bool fermo_o_finito = fermo || finito || terminato_da != 0;
-        if ((fermo_o_finito || !primo_piano) && terminale != utente) {
-            sbaglia("the terminal does not hold the user's settings (version " + std::to_string(utente) + ") but " +
-                    (terminale == 0 ? std::string("the pause's mode") : "version " + std::to_string(terminale)));
-        }
-        if (in_corso() && !m.cosa_attendere().tasto) {
-            sbaglia("neither waiting for the key, stopped nor over");
-        }
-        if (finito != (m.in_fase() == macchina::fase::finita)) {
-            sbaglia(finito ? "the end given, and the pause goes on waiting" : "over, with no end given");
-        }
-        if (riga_fallita && m.cosa_attendere().riga) {
-            sbaglia("the line written again after its write failed");
-        }
-    }
 };
 
+// Each promise that the manuals make about the pause (the English words,
+// then the Italian), and the check that the enumeration makes of it after
+// every step.
+struct promessa {
+    const char* inglese;
+    const char* italiano;
+    bool (*mantenuta)(const mondo&);
+};
+const std::array promesse = {
+    promessa{"waits for one key, without echo and without Enter", "attende un solo tasto, senza eco e senza Invio",
+             [](const mondo& w) { return !w.aspetta_il_tasto() || !w.primo_piano || w.terminale == 0; }},
+    promessa{"the terminal is put back as it was; settings changed while the job was stopped are the ones put back",
+             "il terminale viene rimesso com'era; le impostazioni cambiate mentre il job era sospeso sono quelle "
+             "rimesse alla fine",
+             [](const mondo& w) {
+                 return !(w.fermo || w.finito || w.terminato_da != 0 || !w.primo_piano) || w.terminale == w.utente;
+             }},
+    promessa{"what was typed before the line showed is dropped",
+             "ciò che è stato digitato prima che la riga comparisse viene scartato",
+             [](const mondo& w) { return !w.aspetta_il_tasto() || !w.anticipati; }},
+    promessa{"once the key is taken, whatever else is still queued is dropped before the settings go back",
+             "preso il tasto, ciò che resta ancora in coda viene scartato prima che le impostazioni tornino",
+             [](const mondo& w) { return !w.rotto.raffica_rimasta; }},
+    promessa{"what is typed after the pause has ended is the shell's",
+             "ciò che si digita dopo la fine della pausa è della shell",
+             [](const mondo& w) { return !w.rotto.svuotato_della_shell && (!w.tasto_dato || !w.in_corso()); }},
+    promessa{"SIGCONT takes the pause's mode again, and the pause goes on waiting for one key",
+             "SIGCONT riprende la modalità della pausa, e la pausa torna ad attendere un tasto",
+             [](const mondo& w) { return !w.in_corso() || w.m.cosa_attendere().tasto; }},
+    promessa{"a signal whose default action ends the program, sent from outside, ends it by that same signal",
+             "un segnale la cui azione predefinita termina il programma, inviato dall'esterno, lo termina con lo "
+             "stesso segnale",
+             [](const mondo& w) { return !w.rotto.fuori_non_termina && !w.rotto.terminato_senza_ragione; }},
+    promessa{"the SIGPIPE or SIGXFSZ of that write is the write's failure",
+             "il SIGPIPE o il SIGXFSZ di quella scrittura è il fallimento della scrittura",
+             [](const mondo& w) { return !w.rotto.terminato_da_un_proprio; }},
+    promessa{
+        "the pause's line cannot show, and the pause still waits for its key",
+        "la riga della pausa non può comparire, e la pausa attende comunque il suo tasto",
+        [](const mondo& w) { return !w.rotto.fine_senza_tasto && !(w.riga_fallita && w.m.cosa_attendere().riga); }},
+    promessa{"shows the line once more, under whatever the shell wrote",
+             "mostra di nuovo la riga, sotto ciò che la shell ha scritto",
+             [](const mondo& w) { return !w.rotto.riga_non_di_nuovo; }},
+    promessa{"the line shows once on its row", "la riga compare una volta sola sulla sua riga dello schermo",
+             [](const mondo& w) { return !w.rotto.riga_doppia; }},
+    promessa{"once the line has shown whole, the key ends it with a line end",
+             "quando la riga è comparsa intera, il tasto la chiude con un a capo",
+             [](const mondo& w) { return !w.rotto.a_capo_sbagliato; }},
+    promessa{"none of those steps waits without bound", "nessuno di quei passi attende senza limite",
+             [](const mondo& w) { return !w.rotto.tenuta_bloccante; }},
+    promessa{"a signal that was ignored when the program started stays ignored",
+             "un segnale ignorato all'avvio del programma resta ignorato",
+             [](const mondo& w) { return !w.rotto.fermato_da_ignorato; }},
+    promessa{"a SIGCONT that comes while the pause handles a stop continues the program",
+             "un SIGCONT che arriva mentre la pausa gestisce una sospensione fa proseguire il programma",
+             [](const mondo& w) { return !w.rotto.fermato_dopo_cont; }},
+};
+
+// The first promise broken, in words; "" when all hold.
+std::string rotta(const mondo& w) {
+    for (const promessa& p : promesse) {
+        if (!p.mantenuta(w)) {
+            return std::string("broken: \"") + p.inglese + "\"";
+        }
+    }
+    if (w.finito != (w.m.in_fase() == macchina::fase::finita)) {
+        return w.finito ? "the end given, and the pause goes on" : "over, with no end given";
+    }
+    return "";
+}
+
 std::string in_parole(const std::vector<fatto>& storia) {
-    constexpr std::array nomi = {"tasto",
-                                 "inizio_di_tasto",
-                                 "resto_del_tasto",
-                                 "tempo",
-                                 "riaggancio",
-                                 "sigterm",
-                                 "sigpipe",
-                                 "sigtstp",
-                                 "sigttin",
-                                 "sigttou",
-                                 "sigcont",
-                                 "sigtstp_e_sigcont",
-                                 "sigstop",
-                                 "cambia_impostazioni",
-                                 "bg",
-                                 "fg",
-                                 "scrive_tutto",
-                                 "scrive_un_byte",
-                                 "scrittura_con_sigpipe",
-                                 "scrittura_con_sigxfsz"};
     std::string s;
     for (const fatto f : storia) {
-        s += std::string(s.empty() ? "" : ", ") + nomi[static_cast<std::size_t>(f)];
+        s += std::string(s.empty() ? "" : ", ") + nomi_dei_fatti[static_cast<std::size_t>(f)];
     }
     return s.empty() ? "(the start)" : s;
 }
 
 // Every sequence of up to profondita facts from w; the first that breaks a
-// property, in words, or "" when none does. conta counts the sequences.
+// promise, in words, or "" when none does. conta counts the sequences.
 std::string esplora(const mondo& w, int profondita, std::vector<fatto>& storia, long& conta) {
-    if (!w.errore.empty()) {
-        return in_parole(storia) + ": " + w.errore;
+    if (const std::string r = rotta(w); !r.empty()) {
+        return in_parole(storia) + ": " + r;
     }
     ++conta;
     if (profondita == 0 || w.finito || w.terminato_da != 0) {
         return "";
     }
-    for (const fatto f : tutti_i_fatti) {
+    for (std::size_t i = 0; i < nomi_dei_fatti.size(); ++i) {
         mondo dopo = w;
-        if (!dopo.accade(f)) {
+        if (!dopo.accade(static_cast<fatto>(i))) {
             continue;
         }
-        dopo.controlla();
-        storia.push_back(f);
+        storia.push_back(static_cast<fatto>(i));
         std::string trovato = esplora(dopo, profondita - 1, storia, conta);
         storia.pop_back();
         if (!trovato.empty()) {
@@ -421,12 +548,18 @@ std::string esplora(const mondo& w, int profondita, std::vector<fatto>& storia, 
 constexpr int profondita = 6;
 
 // Every scenario: ignored stops, no standard error, an orphaned job, the
-// settings changed before the hold, standard error full at the line's end.
+// settings changed before the hold, SIGCONT blocked by the parent, a line
+// whose write can block.
 std::vector<scenario> ogni_scenario() {
     std::vector<scenario> tutti;
-    for (int bit = 0; bit < 64; ++bit) {
-        tutti.push_back(
-            {(bit & 1) != 0, (bit & 2) != 0, (bit & 4) != 0, (bit & 8) != 0, (bit & 16) != 0, (bit & 32) != 0});
+    for (int bit = 0; bit < 128; ++bit) {
+        tutti.push_back({.ttin_ignorato = (bit & 1) != 0,
+                         .ttou_ignorato = (bit & 2) != 0,
+                         .senza_errori = (bit & 4) != 0,
+                         .orfano = (bit & 8) != 0,
+                         .cambiate_prima = (bit & 16) != 0,
+                         .cont_bloccato = (bit & 32) != 0,
+                         .riga_bloccante = (bit & 64) != 0});
     }
     return tutti;
 }
@@ -439,11 +572,12 @@ TEST(macchina_pausa, ogni_sequenza_di_eventi) {
         const std::string trovato = esplora(mondo(sc), profondita, storia, conta);
         EXPECT_EQ(trovato, "") << "TTIN ignored " << sc.ttin_ignorato << ", TTOU ignored " << sc.ttou_ignorato
                                << ", no stderr " << sc.senza_errori << ", orphaned " << sc.orfano
-                               << ", settings changed before the hold " << sc.cambiate_prima
-                               << ", standard error full at the line's end " << sc.errori_pieni;
+                               << ", settings changed before the hold " << sc.cambiate_prima << ", CONT blocked "
+                               << sc.cont_bloccato << ", a write of the line can block " << sc.riga_bloccante;
     }
     EXPECT_GT(conta, 100000) << "too few sequences to mean much";
-    std::printf("%ld sequences of up to %d events, in %zu scenarios\n", conta, profondita, scenari.size());
+    std::printf("%ld sequences of up to %d events, in %zu scenarios, against %zu promises\n", conta, profondita,
+                scenari.size(), promesse.size());
 }
 
 // The check itself can fail: with the calls on the terminal made with
@@ -452,10 +586,8 @@ TEST(macchina_pausa, ogni_sequenza_di_eventi) {
 TEST(macchina_pausa, trova_il_modo_preso_in_sottofondo) {
     long conta = 0;
     std::vector<fatto> storia;
-    scenario sc{};
-    sc.ttou_tenuto = true;
-    const std::string trovato = esplora(mondo(sc), profondita, storia, conta);
-    EXPECT_NE(trovato.find("does not hold the user's settings"), std::string::npos) << trovato;
+    const std::string trovato = esplora(mondo({.ttou_tenuto = true}), profondita, storia, conta);
+    EXPECT_NE(trovato.find("the terminal is put back as it was"), std::string::npos) << trovato;
 }
 
 // The first line of the pause's output is the line, whole, and after the
@@ -465,16 +597,24 @@ TEST(macchina_pausa, un_tasto_dopo_la_riga) {
     const macchina::azioni inizio = m.inizia();
     ASSERT_EQ(inizio.quante, 2U);
     EXPECT_EQ(inizio.elenco[0].che, tipo_azione::rileggi);
-    EXPECT_EQ(inizio.elenco[1].che, tipo_azione::prendi_il_modo_svuotando);
-    EXPECT_EQ(m.passo({.che = tipo_evento::modo}).quante, 0U);
+    EXPECT_EQ(inizio.elenco[1].che, tipo_azione::prendi_il_modo);
+    const macchina::azioni nel_modo = m.passo({.che = tipo_evento::modo});
+    ASSERT_EQ(nel_modo.quante, 1U);
+    EXPECT_EQ(nel_modo.elenco[0].che, tipo_azione::svuota_ingresso);
     EXPECT_TRUE(m.cosa_attendere().riga && m.cosa_attendere().tasto && !m.cosa_attendere().a_tempo);
+    const macchina::azioni riga = m.passo({.che = tipo_evento::pronti, .errori = true});
+    ASSERT_EQ(riga.quante, 1U);
+    EXPECT_EQ(riga.elenco[0].che, tipo_azione::scrivi_riga);
+    EXPECT_EQ(riga.elenco[0].numero, 0);
+    EXPECT_FALSE(riga.elenco[0].di_nuovo);
     m.passo({.che = tipo_evento::scritto, .numero = static_cast<int>(lunghezza_riga)});
+    EXPECT_EQ(m.passo({.che = tipo_evento::pronti, .tastiera = true}).elenco[0].che, tipo_azione::leggi_il_tasto);
     const macchina::azioni tasto = m.passo({.che = tipo_evento::byte_letti, .numero = 'q'});
     ASSERT_EQ(tasto.quante, 3U);
     EXPECT_EQ(tasto.elenco[0].che, tipo_azione::svuota_ingresso);
     EXPECT_EQ(tasto.elenco[1].che, tipo_azione::rimetti);
-    EXPECT_EQ(tasto.elenco[2].che, tipo_azione::scrivi_fine_riga);
-    EXPECT_EQ(m.passo({.che = tipo_evento::scritto, .numero = 1}).elenco[0].che, tipo_azione::fine);
+    EXPECT_EQ(tasto.elenco[2].che, tipo_azione::fine);
+    EXPECT_TRUE(tasto.elenco[2].a_capo);
     EXPECT_EQ(m.in_fase(), macchina::fase::finita);
 }
 
@@ -487,6 +627,7 @@ TEST(macchina_pausa, senza_errori_niente_riga) {
     const macchina::azioni tasto = m.passo({.che = tipo_evento::byte_letti, .numero = 'q'});
     ASSERT_EQ(tasto.quante, 3U);
     EXPECT_EQ(tasto.elenco[2].che, tipo_azione::fine);
+    EXPECT_FALSE(tasto.elenco[2].a_capo);
     EXPECT_EQ(m.in_fase(), macchina::fase::finita);
 }
 
