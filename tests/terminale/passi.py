@@ -90,7 +90,25 @@ def ferma_e_riprendi(s, dopo_lo_stop=None, ripresa=True):
     return pid
 
 
+def righe_dello_schermo(schermo):
+    """The rows that a terminal shows for these bytes: a carriage return goes
+    back to the start of the row, and what follows is written over it."""
+    righe = []
+    for testo in schermo.split(b"\n"):
+        riga, colonna = bytearray(), 0
+        for byte in testo:
+            if byte == ord("\r"):
+                colonna = 0
+                continue
+            riga[colonna:colonna + 1] = bytes([byte])
+            colonna += 1
+        righe.append(bytes(riga))
+    return righe
+
+
 def di_nuovo_la_riga(s):
     """After a stop, under whatever the shell showed, the pause's line once
-    more: the user must see that a key is wanted."""
+    more, and once on its row: the user must see that a key is wanted."""
     s.aspetta(PAUSA, "the pause line again after the resume", terminale=True)
+    doppie = [r for r in righe_dello_schermo(s.schermo) if r.count(PAUSA) > 1]
+    verifica(not doppie, "the pause line shows twice on one row: %r" % doppie[:1])

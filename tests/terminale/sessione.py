@@ -44,7 +44,8 @@ class Avvio:
     # "tubo_quasi_pieno", the same pipe with room for one write, which the
     # pause's line takes, so that its end finds the pipe full; "assente";
     # "file_al_limite", the file file_errori with the size limit at 0, as
-    # after ulimit -f 0.
+    # after ulimit -f 0; "altro_terminale", a second terminal, whose side
+    # that the user types on is Sessione.errori.
     errori: str = "terminale"
     file_errori: Optional[str] = None
     limite_memoria: Optional[int] = None  # RLIMIT_AS, in bytes
@@ -70,10 +71,10 @@ def testo_della_console(schermo):
 # The system calls in which a program waits for input, by number for each
 # processor: /proc/PID/syscall gives the number first while it waits.
 CHIAMATE = {
-    "x86_64": {"read": 0, "pselect6": 270},
-    "aarch64": {"read": 63, "pselect6": 72},
-    "armv7l": {"read": 3, "pselect6": 335},
-    "s390x": {"read": 3, "pselect6": 301},
+    "x86_64": {"read": 0, "write": 1, "pselect6": 270},
+    "aarch64": {"read": 63, "write": 64, "pselect6": 72},
+    "armv7l": {"read": 3, "write": 4, "pselect6": 335},
+    "s390x": {"read": 3, "write": 4, "pselect6": 301},
 }
 
 
@@ -88,11 +89,12 @@ def chiamata_in_corso(pid):
         return None
 
 
-def in_lettura(pid):
-    """Waiting in read(2); true where the number is not known here."""
+def in_lettura(pid, chiamata="read"):
+    """Waiting in read(2), or in the call named; true where the number is
+    not known here."""
     if os.uname().machine not in CHIAMATE:
         return True
-    return chiamata_in_corso(pid) == "read"
+    return chiamata_in_corso(pid) == chiamata
 
 
 def stato_del_processo(pid):
@@ -120,6 +122,9 @@ class Sessione:
             # echo or signal keys, and bytes pass as they are, fast.
             tty.setraw(self.slave)
         self.prima = termios.tcgetattr(self.slave)
+        self.errori = self.errori_slave = None
+        if avvio.errori == "altro_terminale":
+            self.errori, self.errori_slave = os.openpty()
         self.schermo = b""  # everything the terminal showed
         self.segni = {False: 0, True: 0}  # where the next wait starts looking, in the file and on the terminal
         self.avvio = avvio
@@ -195,6 +200,8 @@ class Sessione:
             os.dup2(scrittore, 2)
         elif avvio.errori == "assente":
             os.close(2)
+        elif avvio.errori == "altro_terminale":
+            os.dup2(self.errori_slave, 2)
         elif avvio.errori == "file_al_limite":
             os.dup2(os.open(avvio.file_errori, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600), 2)
             resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
@@ -317,7 +324,7 @@ class Sessione:
         if not self.osservabile or self.stato is not None:
             return False
         try:
-            return chiamata_in_corso(self.programma()) is not None
+            return chiamata_in_corso(self.programma()) in ("read", "pselect6")
         except (FileNotFoundError, IndexError, ValueError):
             return False
 
@@ -431,6 +438,6 @@ class Sessione:
             os.waitpid(self.leader, 0)
         except ChildProcessError:
             pass
-        for fd in (self.master, self.slave, self.notizie, self.comandi):
+        for fd in (self.master, self.slave, self.notizie, self.comandi, self.errori, self.errori_slave):
             if fd is not None:
                 os.close(fd)

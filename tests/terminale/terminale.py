@@ -29,7 +29,7 @@ import casi  # noqa: E402
 from casi import C, ESEMPIO, NOTIZIA_MEMORIA, NOTIZIA_SCRITTURA, PAUSA, N, P, R, T, Z, verifica  # noqa: E402
 from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_riprendi, finisce_bene, fino_al_cercato,  # noqa: E402
                    fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
-from sessione import PASSO, QUIETE, SENZA_LSAN, Avvio, Sessione, fermo, in_lettura  # noqa: E402
+from sessione import PASSO, QUIETE, SENZA_LSAN, Avvio, Sessione, fermo, in_lettura, stato_del_processo  # noqa: E402
 from traccia import (al_modo, al_ripristino, alla_riga, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
                      dalla_lettura_del_tasto, dopo_la_ripresa, prima_del_modo, prima_della_tenuta, sessione_con_segnale,
                      sotto_strace)
@@ -565,6 +565,65 @@ def caso_sigstop_prima_del_modo(s):
     tasto_alla_pausa(s)
 
 
+def caso_tasti_dopo_la_ripresa(s):
+    # Stopped at the pause, the user types ahead at the shell: bash reads
+    # fg and its Enter a byte at a time and leaves what follows in the
+    # input. On SIGCONT the pause takes its mode again and drops that, as at
+    # its start: the line shows, and the pause waits for a key.
+    ferma_e_riprendi(s, dopo_lo_stop=lambda: s.scrivi(b"zz"))
+    tasto_alla_pausa(s)
+
+
+def caso_tasti_dopo_fg_dal_sottofondo(s):
+    # The job reached the pause in the background and stopped there; what
+    # is typed before fg brings it back is dropped when the line first
+    # shows, and the pause waits for a key.
+    in_sottofondo_prima_del_cercato(s)
+    s.aspetta_che(lambda: s.fermato, "the job in the background did not stop")
+    s.scrivi(b"zz")
+    s.comanda(b"fg")
+    s.aspetta(PAUSA, "the pause line after fg")
+    tasto_alla_pausa(s)
+
+
+def caso_sigcont_alla_pausa(s):
+    # SIGCONT from outside, the job not stopped, nothing written since the
+    # line: the line shows again over itself, once on its row, and one key
+    # ends the pause.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(UN_MOMENTO)
+    s.da_qui()
+    os.kill(s.pid, signal.SIGCONT)
+    di_nuovo_la_riga(s)
+    tasto_alla_pausa(s)
+
+
+def caso_uscita_ferma(con_sigterm, bloccata=False):
+    def caso(s):
+        # Standard error is another terminal, and its output is stopped
+        # (Ctrl+S there) after the wait said it had room and before the
+        # line's write, which strace holds at its start. The write must not
+        # then wait with the signals held: SIGTERM, or a key, still ends
+        # the run. bloccata: SIGTERM comes once the write waits in the
+        # kernel (S, no longer held by strace, t).
+        fino_al_cercato(s)
+        pid = s.programma()
+        s.aspetta_che(lambda: in_lettura(pid, "write"), "the pause did not begin the line's write")
+        os.write(s.errori, b"\x13")
+        if bloccata:
+            s.aspetta_che(lambda: stato_del_processo(pid) == "S", "the line's write did not wait")
+        if con_sigterm:
+            os.kill(pid, signal.SIGTERM)
+            stato = s.fine()
+            verifica(os.WIFSIGNALED(stato) and os.WTERMSIG(stato) == signal.SIGTERM,
+                     "the run did not end by SIGTERM (wait status %d)" % stato)
+            s.terminale_come_prima()
+        else:
+            s.scrivi(b"q")
+            finisce_bene(s)
+    return caso
+
+
 def caso_incolla_alla_pausa(s):
     # A line pasted at the pause, longer than one read of the key: its first
     # byte ends the pause, and none of the rest reaches the shell, which
@@ -701,6 +760,12 @@ POLL_COME_MACOS = dict(precarica="poll_come_macos", serve=("precarica:poll_come_
 # one more for itself (SPESA_SIGRTMIN, set by the musl preset).
 SIGRTMIN = int(os.environ.get("SPESA_SIGRTMIN", signal.SIGRTMIN))
 
+# Standard error on a terminal of its own, and the line's first write held
+# half a second at its start; the write is found by what it writes.
+USCITA_FERMA = Caso(serve=STRACE, strace_dinamico=True, avvio=Avvio(errori="altro_terminale"),
+                    strace=("-e", "trace=write", "-e", "inject=write:delay_enter=500000"),
+                    al_ioctl=(alla_riga, fino_alla_pausa))
+
 CASI = {
     "sessione": (caso_sessione, Caso()),
     "tasti_prima_della_pausa": (caso_tasti_prima_della_pausa, Caso()),
@@ -801,6 +866,20 @@ CASI = {
                                     strace=("-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGSTOP"),
                                     al_ioctl=(prima_del_modo, fino_alla_pausa))),
     "incolla_alla_pausa": (caso_incolla_alla_pausa, Caso()),
+    "tasti_dopo_la_ripresa": (caso_tasti_dopo_la_ripresa, Caso()),
+    "tasti_dopo_fg_dal_sottofondo": (caso_tasti_dopo_fg_dal_sottofondo, Caso()),
+    "sigcont_alla_pausa": (caso_sigcont_alla_pausa, Caso()),
+    # A parent can leave SIGCONT blocked, and exec keeps the mask: the job
+    # goes on at SIGCONT all the same, and so must the pause.
+    "sigstop_con_sigcont_bloccato": (caso_sigstop_alla_pausa, Caso(avvio=Avvio(bloccati=(signal.SIGCONT,)))),
+    "uscita_ferma_poi_sigterm": (caso_uscita_ferma(True), USCITA_FERMA),
+    "uscita_ferma_poi_tasto": (caso_uscita_ferma(False), USCITA_FERMA),
+    # The terminal cannot be opened anew, and the line is written on the
+    # shared descriptor, which blocks: with the signals let through, so
+    # that SIGTERM ends that write.
+    "uscita_ferma_senza_riaprirla": (caso_uscita_ferma(True, bloccata=True),
+                                     dataclasses.replace(USCITA_FERMA, precarica="terminali_negati",
+                                                         serve=STRACE + ("precarica:terminali_negati",))),
 }
 
 # Run by hand or by CI on spesa.exe, with SPESA_ESEGUI=wine. Wine's console
