@@ -12,8 +12,10 @@ fails. This check reads every copy, byte for byte, and names the file that
 differs, so that a change of a text is made everywhere or fails here: each
 file named below holds the texts named beside it, each text the manuals
 set in bold is one of the program's, and the example session of the
-manuals and the README is the program's own, line by line. In the
-manuals, groff's escapes are read as the characters they stand for.
+manuals and the README is the program's own, line by line; and the
+words of each promise about the pause that the machine's test keeps beside
+its check stand in the manual of their language. In the manuals, groff's
+escapes are read as the characters they stand for.
 
 No copy can hide from it: every file of the tree (git's list, or every file
 under ROOT outside every build tree when there is no repository) is read for the
@@ -126,6 +128,43 @@ def copie_a_mano_nei_manuali(testi):
     return errori
 
 
+# The machine's test keeps, beside each check of its enumeration, the
+# manuals' words of the promise that it checks.
+PROMESSE = "tests/unit/macchina_pausa_test.cpp"
+
+
+def prosa_del_manuale(percorso, testi):
+    """A manual's words as a reader sees them, in lower case, one blank
+    between words: the macros that set a word in bold or italics give it,
+    the alternating ones (.BR) with no blank between their pieces, and the
+    others give nothing."""
+    pezzi = []
+    for riga in manuale(percorso, testi).split("\n"):
+        if riga.startswith("."):
+            macro, _, resto = riga[1:].partition(" ")
+            argomenti = [a or b for a, b in re.findall(r'"([^"]*)"|(\S+)', resto)]
+            riga = " ".join(argomenti) if macro in ("B", "I") else "".join(argomenti) if len(macro) == 2 and \
+                set(macro) <= set("BIR") else ""
+        pezzi.append(riga)
+    return re.sub(r"\s+", " ", " ".join(pezzi)).lower()
+
+
+def parole_delle_promesse(testi):
+    """Each piece of a promise's words in the machine's test that its
+    manual does not say."""
+    sorgente = leggi(PROMESSE)
+    voci = re.findall(r'promessa\{((?:\s*"(?:[^"\\]|\\.)*")+),((?:\s*"(?:[^"\\]|\\.)*")+),', sorgente)
+    errori = [] if voci else ["%s: no promessa{...} found" % PROMESSE]
+    for voce in voci:
+        for percorso, letterali in zip(MANUALI, voce):
+            parole = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', letterali))
+            prosa = prosa_del_manuale(percorso, testi)
+            for pezzo in parole.split("; "):
+                if re.sub(r"\s+", " ", pezzo).lower() not in prosa:
+                    errori.append("%s: %r is not in %s" % (PROMESSE, pezzo, percorso))
+    return errori
+
+
 def tre_parole(testo):
     """Every run of three words in a row of testo, its blanks as they are."""
     parole = list(re.finditer(r"\S+", testo))
@@ -167,6 +206,7 @@ def differenze():
     if " %s " % capienza not in testi.get("lista_piena", ""):
         errori.append("src/messaggi.hpp: lista_piena does not say the list's capacity, %s (src/lista.hpp)" % capienza)
     errori += copie_a_mano_nei_manuali(testi)
+    errori += parole_delle_promesse(testi)
     for percorso, nomi in copie_richieste(testi).items():
         contenuto = leggi(percorso)
         if percorso.endswith(".1.in"):

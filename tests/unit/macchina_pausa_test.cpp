@@ -441,9 +441,10 @@ struct mondo {
     }
 };
 
-// Each promise that the manuals make about the pause (the English words,
-// then the Italian), and the check that the enumeration makes of it after
-// every step.
+// Each promise that the manuals make about the pause, in their words (the
+// English, then the Italian; the pieces of one promise apart by "; "), and
+// the check that the enumeration makes of it after every step. casa.copie
+// finds each piece in its manual.
 struct promessa {
     const char* inglese;
     const char* italiano;
@@ -452,27 +453,31 @@ struct promessa {
 const std::array promesse = {
     promessa{"waits for one key, without echo and without Enter", "attende un solo tasto, senza eco e senza Invio",
              [](const mondo& w) { return !w.aspetta_il_tasto() || !w.primo_piano || w.terminale == 0; }},
-    promessa{"the terminal is put back as it was; settings changed while the job was stopped are the ones put back",
-             "il terminale viene rimesso com'era; le impostazioni cambiate mentre il job era sospeso sono quelle "
-             "rimesse alla fine",
+    promessa{"the terminal is put back as it was; settings changed while the job was stopped (with stty(1)) are "
+             "the ones put back at the end",
+             "il terminale viene rimesso com'era; le impostazioni cambiate mentre il job era sospeso (con stty(1)) "
+             "sono quelle rimesse alla fine",
              [](const mondo& w) {
                  return !(w.fermo || w.finito || w.terminato_da != 0 || !w.primo_piano) || w.terminale == w.utente;
              }},
     promessa{"what was typed before the line showed is dropped",
              "ciò che è stato digitato prima che la riga comparisse viene scartato",
              [](const mondo& w) { return !w.aspetta_il_tasto() || !w.anticipati; }},
-    promessa{"once the key is taken, whatever else is still queued is dropped before the settings go back",
-             "preso il tasto, ciò che resta ancora in coda viene scartato prima che le impostazioni tornino",
+    promessa{"once the key is taken, whatever else is still queued (the rest of a line pasted at the pause, say) "
+             "is dropped before the settings go back",
+             "preso il tasto, ciò che resta ancora in coda (il resto di una riga incollata alla pausa, per esempio) "
+             "viene scartato prima che le impostazioni tornino",
              [](const mondo& w) { return !w.rotto.raffica_rimasta; }},
     promessa{"what is typed after the pause has ended is the shell's",
              "ciò che si digita dopo la fine della pausa è della shell",
              [](const mondo& w) { return !w.rotto.svuotato_della_shell && (!w.tasto_dato || !w.in_corso()); }},
-    promessa{"SIGCONT takes the pause's mode again, and the pause goes on waiting for one key",
-             "SIGCONT riprende la modalità della pausa, e la pausa torna ad attendere un tasto",
+    promessa{"SIGCONT takes the pause's mode again; the pause goes on waiting for one key",
+             "SIGCONT riprende la modalità della pausa; la pausa torna ad attendere un tasto",
              [](const mondo& w) { return !w.in_corso() || w.m.cosa_attendere().tasto; }},
-    promessa{"a signal whose default action ends the program, sent from outside, ends it by that same signal",
-             "un segnale la cui azione predefinita termina il programma, inviato dall'esterno, lo termina con lo "
-             "stesso segnale",
+    promessa{"every signal whose default action ends the program; first puts the terminal's settings back, then "
+             "ends the program by that same signal",
+             "ogni segnale la cui azione predefinita termina il programma; rimette prima le impostazioni del "
+             "terminale, poi termina il programma con lo stesso segnale",
              [](const mondo& w) { return !w.rotto.fuori_non_termina && !w.rotto.terminato_senza_ragione; }},
     promessa{"the SIGPIPE or SIGXFSZ of that write is the write's failure",
              "il SIGPIPE o il SIGXFSZ di quella scrittura è il fallimento della scrittura",
@@ -491,8 +496,8 @@ const std::array promesse = {
              [](const mondo& w) { return !w.rotto.a_capo_sbagliato; }},
     promessa{"none of those steps waits without bound", "nessuno di quei passi attende senza limite",
              [](const mondo& w) { return !w.rotto.tenuta_bloccante; }},
-    promessa{"a signal that was ignored when the program started stays ignored",
-             "un segnale ignorato all'avvio del programma resta ignorato",
+    promessa{"a signal that was ignored when the program started (as nohup(1) leaves SIGHUP) stays ignored",
+             "un segnale ignorato all'avvio del programma (come nohup(1) lascia SIGHUP) resta ignorato",
              [](const mondo& w) { return !w.rotto.fermato_da_ignorato; }},
     promessa{"a SIGCONT that comes while the pause handles a stop continues the program",
              "un SIGCONT che arriva mentre la pausa gestisce una sospensione fa proseguire il programma",
