@@ -89,6 +89,17 @@ def chiamata_in_corso(pid):
         return None
 
 
+def argomenti_della_chiamata(pid):
+    """The arguments of the call that pid is in, as numbers, as /proc gives
+    them; () when it is in none, or has ended."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            campi = f.read().split()
+    except (FileNotFoundError, ProcessLookupError):
+        return ()
+    return tuple(int(c, 16) for c in campi[1:7]) if len(campi) >= 7 else ()
+
+
 def in_lettura(pid, chiamata="read"):
     """Waiting in read(2), or in the call named; true where the number is
     not known here."""
