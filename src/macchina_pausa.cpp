@@ -105,7 +105,8 @@ macchina_pausa::azioni macchina_pausa::segnale(int numero, genere g) noexcept {
 }
 
 // The line first, then the key: a key that ends the pause finds the line
-// as far as it has gone.
+// as far as it has gone. A write that lets the signals through is alone in
+// its step: what came during it is given before the key is read.
 macchina_pausa::azioni macchina_pausa::pronti(const evento& e) const noexcept {
     azioni a;
     if (!nel_modo()) {
@@ -116,6 +117,9 @@ macchina_pausa::azioni macchina_pausa::pronti(const evento& e) const noexcept {
              .numero = static_cast<int>(scritti_),
              .di_nuovo = di_nuovo_,
              .tra_i_segnali = avvio_.riga_bloccante});
+        if (avvio_.riga_bloccante) {
+            return a;
+        }
     }
     if (e.tastiera) {
         a.e({fa::leggi_il_tasto});
