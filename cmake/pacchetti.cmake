@@ -112,7 +112,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "spesa is a small interactive console program. It asks, in Italian, for the\n\
 products bought and the price of each until the word * is typed, prints the\n\
 total in single precision, then prints the price of every product with a\n\
-name typed for the lookup. It holds at most ten products, reads prices\n\
+name typed for the lookup. It holds at most ${spesa_capienza} products, reads prices\n\
 exactly as typed and writes numbers with six significant digits.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

@@ -1,5 +1,6 @@
 # The program's texts for the manual pages, from src/messaggi.hpp, the one
-# place that holds them: each text NAME becomes @spesa_testo_NAME@ for
+# place that holds them, and the list's capacity from src/lista.hpp
+# (@spesa_capienza@): each text NAME becomes @spesa_testo_NAME@ for
 # configure_file, written as groff shows it byte for byte (\e for a
 # backslash, \(aq for an apostrophe, \- for a hyphen), so that a text
 # changed in the program changes both manuals by itself.
@@ -26,4 +27,13 @@ function(spesa_testi_per_i_manuali)
         string(REPLACE "${al_posto}" ";" valore "${valore}")
         set(spesa_testo_${nome} "${valore}" PARENT_SCOPE)
     endforeach()
+    # The list's capacity, for the manuals and the packages' description.
+    set(lista ${PROJECT_SOURCE_DIR}/src/lista.hpp)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lista})
+    file(STRINGS ${lista} capienza REGEX "static constexpr std::size_t capienza = [0-9]+")
+    string(REGEX REPLACE "^.*capienza = ([0-9]+).*$" "\\1" capienza "${capienza}")
+    if(NOT capienza MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "${lista}: no capacity found")
+    endif()
+    set(spesa_capienza ${capienza} PARENT_SCOPE)
 endfunction()

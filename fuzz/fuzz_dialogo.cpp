@@ -1,7 +1,8 @@
 // Fuzzing of the whole dialogue over any input bytes, in memory: it must
 // end, and write only the dialogue's own texts and numbers, in an order the
-// dialogue allows, with at most ten entries.
+// dialogue allows, with no more entries than the list holds.
 #include "dialogo.hpp"
+#include "lista.hpp"
 #include "memoria.hpp"
 #include "messaggi_attesi.hpp"
 
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
         while (togli(s, Z)) {
         }
         if (!togli(s, P)) break;  // the input ended at the price
-        if (++voci > 10) sbagliato("more than ten entries", s);
+        if (++voci > static_cast<int>(spesa::lista::capienza)) sbagliato("more entries than the list holds", s);
     }
     if (!togli(s, T)) sbagliato("no total", s);
     numero(s);

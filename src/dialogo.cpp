@@ -95,10 +95,10 @@ bool leggi_prezzo(ingresso& in, uscita& out, uscita& avvisi, float& prezzo) {
     }
 }
 
-// The word typed once all ten slots are entries is read into a word of its
+// The word typed once every slot is an entry is read into a word of its
 // own: "*" ends the list as usual, any other word is refused with a notice,
 // and the list ends.
-void undicesimo(ingresso& in, uscita& avvisi) {
+void a_lista_piena(ingresso& in, uscita& avvisi) {
     parola nome;
     if (in.leggi_parola(nome) && nome != terminatore) {
         riga(avvisi, messaggi::lista_piena);
@@ -112,7 +112,7 @@ void riempi(lista& acquisti, ingresso& in, uscita& out, uscita& avvisi) {
     for (;;) {
         chiedi(out, messaggi::chiedi_prodotto);
         if (acquisti.piena()) {
-            undicesimo(in, avvisi);
+            a_lista_piena(in, avvisi);
             return;
         }
         prodotto& slot = acquisti.libero();

@@ -1,4 +1,4 @@
-// The purchase list of one run: ten fixed slots, filled in order, never
+// The purchase list of one run: capienza fixed slots, filled in order, never
 // reordered or removed. It answers the total and the lookup by name.
 #pragma once
 
@@ -22,7 +22,7 @@ class lista {
 public:
     static constexpr std::size_t capienza = 10;
 
-    // True once all ten slots are entries: there is no free slot left.
+    // True once every slot is an entry: there is no free slot left.
     [[nodiscard]] bool piena() const noexcept { return voci().size() == capienza; }
 
     // The next free slot, where the dialogue reads a name and then a price.

@@ -194,6 +194,52 @@ def copie_nascoste(testi):
     return errori
 
 
+# Numbers in words, English and Italian, and their ordinals.
+NUMERI = {w: n for n, ws in enumerate([(), ("one", "uno"), ("two", "due"), ("three", "tre"), ("four", "quattro"),
+                                        ("five", "cinque"), ("six", "sei"), ("seven", "sette"), ("eight", "otto"),
+                                        ("nine", "nove"), ("ten", "dieci"), ("eleven", "undici"), ("twelve", "dodici"),
+                                        ("thirteen", "tredici"), ("fourteen", "quattordici"), ("fifteen", "quindici"),
+                                        ("sixteen", "sedici")]) for w in ws}
+ORDINALI = {w: n for n, ws in enumerate([(), (), (), (), (), (), (), (), (), ("ninth", "nono"), ("tenth", "decimo"),
+                                          ("eleventh", "undicesimo"), ("twelfth", "dodicesimo"),
+                                          ("thirteenth", "tredicesimo")]) for w in ws}
+CAPIENZA = re.compile(r"\b(?:at most|holds|after|al massimo|contiene|dopo) (\d+|[a-z]+)[ -](?:products|prodotti|slots|posti)\b",
+                      re.IGNORECASE)
+ORDINALE = re.compile(r"\b(%s)[ _](?:product|prodotto|nome)" % "|".join(ORDINALI), re.IGNORECASE)
+NOME_CON_NUMERO = re.compile(r"\b(?:[a-z]+_)*(%s)(?:_[a-z]+)+\b|\b(?:[a-z]+_)+(%s)\b" % ("|".join(NUMERI), "|".join(NUMERI)))
+# What may state another capacity: the history of what each version did.
+STORIA = ("NEWS.md", "doc/misure.md")
+
+
+def capienza_dichiarata(capienza):
+    """Each place that states the list's capacity (at most N products, the
+    N+1-th product, a name that spells the number) with a number that is not
+    src/lista.hpp's: a list made longer fails here, naming each."""
+    errori = []
+    for percorso in file_dell_albero(RADICE):
+        if percorso in STORIA or percorso.startswith("fuzz/corpus/"):
+            continue
+        try:
+            testo = leggi(percorso)
+        except (UnicodeDecodeError, IsADirectoryError, FileNotFoundError):
+            continue
+        if percorso.endswith(".spec"):
+            testo = testo.split("%changelog")[0]  # made from NEWS.md
+        for numero, riga in enumerate(testo.split("\n"), 1):
+            for m in CAPIENZA.finditer(riga):
+                detto = int(m.group(1)) if m.group(1).isdigit() else NUMERI.get(m.group(1).lower())
+                if detto is not None and detto != capienza:
+                    errori.append("%s:%d: %r, and the list holds %d (src/lista.hpp)" % (percorso, numero, m.group(0), capienza))
+            for m in ORDINALE.finditer(riga):
+                if ORDINALI[m.group(1).lower()] != capienza + 1:
+                    errori.append("%s:%d: %r, and the list holds %d (src/lista.hpp)" % (percorso, numero, m.group(0), capienza))
+            for m in NOME_CON_NUMERO.finditer(riga):
+                if NUMERI[m.group(1) or m.group(2)] in (capienza, capienza + 1):
+                    errori.append("%s:%d: the name %s says the list's capacity: name it by what it means" %
+                                  (percorso, numero, m.group(0)))
+    return errori
+
+
 def differenze():
     testi = testi_del_programma()
     errori = copie_nascoste(testi)
@@ -205,6 +251,7 @@ def differenze():
     capienza = re.search(r"static constexpr std::size_t capienza = (\d+);", leggi("src/lista.hpp")).group(1)
     if " %s " % capienza not in testi.get("lista_piena", ""):
         errori.append("src/messaggi.hpp: lista_piena does not say the list's capacity, %s (src/lista.hpp)" % capienza)
+    errori += capienza_dichiarata(int(capienza))
     errori += copie_a_mano_nei_manuali(testi)
     errori += parole_delle_promesse(testi)
     for percorso, nomi in copie_richieste(testi).items():

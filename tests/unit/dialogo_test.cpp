@@ -1,6 +1,7 @@
 #include "dialogo.hpp"
 
 #include "dialoghi.hpp"
+#include "lista.hpp"
 #include "memoria.hpp"
 #include "messaggi_attesi.hpp"
 
@@ -68,9 +69,10 @@ std::size_t righe(const std::string& testo) {
     return static_cast<std::size_t>(std::count(testo.begin(), testo.end(), '\n'));
 }
 
-std::string dieci_prodotti() {
+// As many products as the list holds.
+std::string lista_piena() {
     std::string s;
-    for (int i = 0; i < 10; ++i) {
+    for (std::size_t i = 0; i < lista::capienza; ++i) {
         s += 'p';
         s += std::to_string(i);
         s += " 1\n";
@@ -126,6 +128,24 @@ TEST_P(dialoghi, in_qualunque_pezzatura) {
 
 INSTANTIATE_TEST_SUITE_P(tabella, dialoghi, ::testing::ValuesIn(la_tabella().casi));
 
+// The cases that fill the list say so by their names, and fill it: their
+// output asks for as many prices as the list holds, so that a list made
+// longer fails them here rather than leaving them short of its end.
+TEST(dialoghi_txt, i_casi_della_lista_piena_la_riempiono) {
+    std::size_t pieni = 0;
+    for (const prova::caso_dialogo& c : la_tabella().casi) {
+        if (c.nome.starts_with("lista_piena") || c.nome.starts_with("oltre_la_lista")) {
+            ++pieni;
+            std::size_t prezzi = 0;
+            for (std::size_t i = c.uscita.find(Z); i != std::string::npos; i = c.uscita.find(Z, i + Z.size())) {
+                ++prezzi;
+            }
+            EXPECT_EQ(prezzi, lista::capienza) << "case " << c.nome << " asks for " << prezzi << " prices";
+        }
+    }
+    EXPECT_GE(pieni, 4U) << "the table's full-list cases are gone";
+}
+
 // The table's reader takes each field once in every case, and names the
 // line of anything else, as the drivers' reader does.
 TEST(dialoghi_txt, letto_con_ogni_campo) {
@@ -157,7 +177,7 @@ TEST(dialoghi_txt, letto_con_ogni_campo) {
 
 TEST(dialogo, avvisi_in_italiano_su_una_riga) {
     EXPECT_EQ(esegui("a x\n1 * a").err, prova::avviso_prezzo);
-    EXPECT_EQ(esegui(dieci_prodotti() + "extra").err, prova::avviso_lista_piena);
+    EXPECT_EQ(esegui(lista_piena() + "extra").err, prova::avviso_lista_piena);
 }
 
 // The hint after a comma says what was read, what the comma's word will

@@ -78,7 +78,7 @@ TEST(lista, la_ricerca_trova_ogni_voce_uguale_byte_per_byte_in_ordine) {
     }
 }
 
-TEST(lista, dieci_posti_e_non_uno_di_piu) {
+TEST(lista, piena_alla_capienza_e_non_oltre) {
     lista l;
     for (std::size_t i = 0; i < lista::capienza; ++i) {
         ASSERT_FALSE(l.piena());
@@ -88,8 +88,8 @@ TEST(lista, dieci_posti_e_non_uno_di_piu) {
         l.occupa();
     }
     EXPECT_TRUE(l.piena());
-    EXPECT_EQ(l.voci().size(), 10U);
-    EXPECT_EQ(l.totale(), 10.0F);
+    EXPECT_EQ(l.voci().size(), lista::capienza);
+    EXPECT_EQ(l.totale(), static_cast<float>(lista::capienza));
 }
 
 TEST(lista, vuota_non_trova_nulla) {
