@@ -307,8 +307,9 @@ def generato_esponente_di_trenta_cifre(programma, cartella):
 
 
 def generato_milione_di_righe_a_lista_piena(programma, cartella):
-    ingresso = b"".join(b"p%d 1\n" % i for i in range(10)) + b"extra 1\n" + b"p1 2\n" * 1_000_000
-    lancia(programma, cartella, ingresso).attesa((P + Z) * 10 + P + T + b"10\n\n" + C + R + b"1\n\n", 0, 1)
+    ingresso = b"".join(b"p%d 1\n" % i for i in range(casi.CAPIENZA)) + b"extra 1\n" + b"p1 2\n" * 1_000_000
+    lancia(programma, cartella, ingresso).attesa((P + Z) * casi.CAPIENZA + P + T + b"%d\n\n" % casi.CAPIENZA + C +
+                                                  R + b"1\n\n", 0, 1)
 
 
 def generato_byte_casuali(programma, cartella):
