@@ -128,19 +128,18 @@ macchina_pausa::azioni macchina_pausa::pronti(const evento& e) const noexcept {
 }
 
 // A key can send more than one byte: an escape sequence (an arrow) or a
-// letter of several bytes in UTF-8. What comes within a moment is the same key.
+// letter of several bytes in UTF-8. What comes within a moment of its first
+// byte is the same key, read however it arrives; the moment ends it, even
+// in a stream that never pauses.
 macchina_pausa::azioni macchina_pausa::byte_letti(int primo) noexcept {
-    if (fase_ == fase::attesa && primo != 0x1b && primo < 0xc0) {
-        return chiudi();
-    }
-    if (fase_ == fase::attesa) {
-        fase_ = fase::coda_del_tasto;
-        letture_ = 0;
-    }
-    if (fase_ != fase::coda_del_tasto) {
+    if (fase_ != fase::attesa) {
         return {};
     }
-    return ++letture_ == letture_massime ? chiudi() : azioni().e({fa::aspetta_il_resto});
+    if (primo != 0x1b && primo < 0xc0) {
+        return chiudi();
+    }
+    fase_ = fase::coda_del_tasto;
+    return azioni().e({fa::aspetta_il_resto});
 }
 
 // The key is whole. What is still queued came with it (the rest of a paste)

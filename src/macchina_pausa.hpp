@@ -53,7 +53,7 @@ public:
             svuota_ingresso,  // drop what is queued: typed ahead, or the rest of the key's burst
             rimetti,          // the settings kept back on the terminal
             leggi_il_tasto,
-            aspetta_il_resto,  // the rest of the key within a moment from now
+            aspetta_il_resto,  // the rest of the key within a moment from now, however much comes
             scrivi_riga,       // the line from byte numero, as the fields below say
             scarta,            // drop the pending signal numero
             fermati,           // stop by numero's default action, until CONT
@@ -96,8 +96,6 @@ public:
         bool riga_bloccante = false;  // a write of the line can block: a terminal the pause could not open anew
     };
 
-    static constexpr int letture_massime = 64;  // reads of one key at most
-
     explicit macchina_pausa(const avvio& a) noexcept : avvio_(a) {}
     azioni inizia() noexcept;
     azioni passo(const evento& e) noexcept;
@@ -128,7 +126,6 @@ private:
     bool di_nuovo_ = false;    // some of the line has shown before: it starts its row again
     bool intera_ = false;      // the whole line has shown
     bool riga_fallita_ = false;
-    int letture_ = 0;  // in fase coda_del_tasto, reads of the key so far
 };
 
 }  // namespace spesa

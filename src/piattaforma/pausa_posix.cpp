@@ -446,8 +446,8 @@ private:
             }
         } else if (pronti < 0 && errore != EINTR) {
             eventi_.metti({.che = tipo::ingresso_finito});  // the pause cannot wait on
-        } else if (pronti == 0) {
-            eventi_.metti({.che = tipo::tempo_scaduto});
+        } else if (pronti == 0 || (voluta.a_tempo && std::chrono::steady_clock::now() >= scadenza_)) {
+            eventi_.metti({.che = tipo::tempo_scaduto});  // a key's stream that never pauses ends too
         } else if (pronti > 0) {
             eventi_.metti({.che = tipo::pronti,
                            .tastiera = FD_ISSET(fd_tastiera, &leggibili) != 0,

@@ -636,21 +636,21 @@ TEST(macchina_pausa, senza_errori_niente_riga) {
     EXPECT_EQ(m.in_fase(), macchina::fase::finita);
 }
 
-// A key of several bytes: a lead byte waits for the rest; 64 reads of it
-// at most, and the key is whole.
+// A key of several bytes: a lead byte waits for the rest, which is read
+// however much of it comes, and the key's moment ends it.
 TEST(macchina_pausa, un_tasto_di_piu_byte) {
-    for (const int primo : {0x1b, 0xc3, 0xe2, 0xf0}) {
+    for (const int primo : {0x1b, 0xc0, 0xc3, 0xe2, 0xf0}) {
         macchina m({.lunghezza_riga = lunghezza_riga, .sigttin = TTIN, .sigttou = TTOU});
         m.inizia();
         m.passo({.che = tipo_evento::modo});
         EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .numero = primo}).elenco[0].che,
                   tipo_azione::aspetta_il_resto);
         EXPECT_TRUE(m.cosa_attendere().a_tempo) << primo;
-        for (int letture = 2; letture < macchina::letture_massime; ++letture) {
-            m.passo({.che = tipo_evento::byte_letti, .numero = 'x'});
+        for (int letture = 0; letture < 1000; ++letture) {
+            ASSERT_EQ(m.passo({.che = tipo_evento::byte_letti, .numero = 'x'}).quante, 0U) << primo;
         }
         EXPECT_EQ(m.in_fase(), macchina::fase::coda_del_tasto) << primo;
-        EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .numero = 'x'}).elenco[0].che, tipo_azione::svuota_ingresso);
+        EXPECT_EQ(m.passo({.che = tipo_evento::tempo_scaduto}).elenco[0].che, tipo_azione::svuota_ingresso);
     }
     for (const int primo : {0x00, 0x1a, 0x1c, 0x7f, 0x80, 0xbf}) {
         macchina m({.lunghezza_riga = lunghezza_riga, .sigttin = TTIN, .sigttou = TTOU});
