@@ -23,14 +23,14 @@ H = os.path.join(RADICE, "src", "macchina_pausa.hpp")
 # Each defect: (file, the text, what it becomes), all applied together.
 DIFETTI = {
  "1 SIGCONT blocked at start": [(C, ".ripresa = true}", ".ripresa = false}")],
- "2 type-ahead after a resume": [(H, "int letture_ = 0;", "int letture_ = 0; bool preso_ = false;"),
+ "2 type-ahead after a resume": [(H, "bool intera_ = false;", "bool intera_ = false; bool preso_ = false;"),
    (C, "        fase_ = fase::attesa;\n        return azioni().e({fa::svuota_ingresso});",
        "        fase_ = fase::attesa;\n        const bool primo = !preso_;\n        preso_ = true;\n        return primo ? azioni().e({fa::svuota_ingresso}) : azioni();")],
  "3 a write that can block with the signals held": [(C, ".tra_i_segnali = avvio_.riga_bloccante", ".tra_i_segnali = false")],
  "4 the line twice on one row": [(C, "        di_nuovo_ = di_nuovo_ || scritti_ > 0;\n", "")],
  "5 the paste's tail kept": [(C, "azioni().e({fa::svuota_ingresso}).e({fa::rimetti})", "azioni().e({fa::rimetti})")],
  "6 no line end": [(C, "const bool a_capo = !riga_fallita_ && intera_;", "const bool a_capo = false;")],
- "7 type-ahead kept at the start": [(H, "int letture_ = 0;", "int letture_ = 0; bool preso_ = false;"),
+ "7 type-ahead kept at the start": [(H, "bool intera_ = false;", "bool intera_ = false; bool preso_ = false;"),
    (C, "        fase_ = fase::attesa;\n        return azioni().e({fa::svuota_ingresso});",
        "        fase_ = fase::attesa;\n        const bool primo = !preso_;\n        preso_ = true;\n        return primo ? azioni() : azioni().e({fa::svuota_ingresso});")],
  "8 waiting on after the key": [(C, "primo != 0x1b && primo < 0xc0) {\n        return chiudi();", "primo != 0x1b && primo < 0xc0) {\n        return {};")],
