@@ -628,6 +628,27 @@ def caso_uscita_ferma(con_sigterm, bloccata=False):
     return caso
 
 
+def caso_flusso_dopo_un_escape(s):
+    # An escape, then bytes that never stop coming, each well within a
+    # moment of the one before (a key held down, a stream): the key's
+    # moment runs from its first byte, not from the last, and ends the
+    # pause well before the stream ends, with status 0.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(UN_MOMENTO)
+    s.scrivi(b"\x1b")
+    inizio = time.monotonic()
+    while s.stato is None and time.monotonic() - inizio < 2:
+        for _ in range(100):
+            try:
+                s.scrivi(b"[A" * 1024)  # the terminal's queue kept full
+            except BlockingIOError:
+                pass
+        s._pompa(0)
+    verifica(s.stato is not None, "the pause was still waiting after 2 s of the key's stream")
+    verifica(time.monotonic() - inizio < 1, "the pause took %.2f s to end the key" % (time.monotonic() - inizio))
+    finisce_bene(s)
+
+
 def caso_incolla_alla_pausa(s):
     # A line pasted at the pause, longer than one read of the key: its first
     # byte ends the pause, and none of the rest reaches the shell, which
@@ -870,6 +891,7 @@ CASI = {
                                     strace=("-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGSTOP"),
                                     al_ioctl=(prima_del_modo, fino_alla_pausa))),
     "incolla_alla_pausa": (caso_incolla_alla_pausa, Caso()),
+    "flusso_dopo_un_escape": (caso_flusso_dopo_un_escape, Caso()),
     "tasti_dopo_la_ripresa": (caso_tasti_dopo_la_ripresa, Caso()),
     "tasti_dopo_fg_dal_sottofondo": (caso_tasti_dopo_fg_dal_sottofondo, Caso()),
     "sigcont_alla_pausa": (caso_sigcont_alla_pausa, Caso()),
