@@ -162,7 +162,7 @@ macchina_pausa::azioni macchina_pausa::scritto(const evento& e) noexcept {
     if (nel_modo()) {
         riga_fallita_ = riga_fallita_ || e.fallito;
         scritti_ += e.fallito ? 0 : static_cast<std::size_t>(e.numero);
-        intera_ = intera_ || (avvio_.lunghezza_riga > 0 && scritti_ == da_mostrare());
+        intera_ = intera_ || scritti_ == da_mostrare();  // a write comes only when the line has bytes
     }
     return a;
 }

@@ -102,9 +102,7 @@ public:
     [[nodiscard]] fase in_fase() const noexcept { return fase_; }
     [[nodiscard]] attesa cosa_attendere() const noexcept;
     [[nodiscard]] std::size_t scritti() const noexcept { return scritti_; }
-    [[nodiscard]] bool riga_da_scrivere() const noexcept {
-        return avvio_.lunghezza_riga > 0 && !riga_fallita_ && scritti_ < da_mostrare();
-    }
+    [[nodiscard]] bool riga_da_scrivere() const noexcept { return !riga_fallita_ && scritti_ < da_mostrare(); }
 
 private:
     azioni segnale(int numero, genere g) noexcept;

@@ -44,7 +44,7 @@ class Avvio:
     # "tubo_quasi_pieno", the same pipe with room for one write, which the
     # pause's line takes, so that its end finds the pipe full; "assente";
     # "file_al_limite", the file file_errori with the size limit at 0, as
-    # after ulimit -f 0; "altro_terminale", a second terminal, whose side
+    # after ulimit -f 0; "file", that file with no limit; "altro_terminale", a second terminal, whose side
     # that the user types on is Sessione.errori.
     errori: str = "terminale"
     file_errori: Optional[str] = None
@@ -213,6 +213,8 @@ class Sessione:
             os.close(2)
         elif avvio.errori == "altro_terminale":
             os.dup2(self.errori_slave, 2)
+        elif avvio.errori == "file":
+            os.dup2(os.open(avvio.file_errori, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 2)
         elif avvio.errori == "file_al_limite":
             os.dup2(os.open(avvio.file_errori, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600), 2)
             resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))

@@ -628,6 +628,22 @@ def caso_uscita_ferma(con_sigterm, bloccata=False):
     return caso
 
 
+def caso_errori_su_file_dopo_fg(s):
+    # Standard error a file, and the job reaches the pause in the
+    # background, stops, and comes back by fg: the file holds the line once,
+    # as it first shows, and its end, byte for byte.
+    in_sottofondo_prima_del_cercato(s)
+    s.aspetta_che(lambda: s.fermato, "the job in the background did not stop")
+    s.comanda(b"fg")
+    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode after fg")
+    s.resta_in_attesa(UN_MOMENTO)
+    s.scrivi(b"q")
+    finisce_bene(s)
+    with open(s.avvio.file_errori, "rb") as f:
+        scritto = f.read()
+    verifica(scritto == PAUSA + b"\n", "standard error's file holds %r" % scritto)
+
+
 def caso_flusso_dopo_un_escape(s):
     # An escape, then bytes that never stop coming, each well within a
     # moment of the one before (a key held down, a stream): the key's
@@ -892,6 +908,7 @@ CASI = {
                                     al_ioctl=(prima_del_modo, fino_alla_pausa))),
     "incolla_alla_pausa": (caso_incolla_alla_pausa, Caso()),
     "flusso_dopo_un_escape": (caso_flusso_dopo_un_escape, Caso()),
+    "errori_su_file_dopo_fg": (caso_errori_su_file_dopo_fg, Caso(avvio=Avvio(errori="file"))),
     "tasti_dopo_la_ripresa": (caso_tasti_dopo_la_ripresa, Caso()),
     "tasti_dopo_fg_dal_sottofondo": (caso_tasti_dopo_fg_dal_sottofondo, Caso()),
     "sigcont_alla_pausa": (caso_sigcont_alla_pausa, Caso()),
@@ -953,7 +970,7 @@ def esegui(funzione, caso, percorso, cartella):
     avvio = caso.avvio
     if caso.uscita_su_file:
         avvio = dataclasses.replace(avvio, uscita=os.path.join(cartella, "out"))
-    if avvio.errori == "file_al_limite":
+    if avvio.errori in ("file", "file_al_limite"):
         avvio = dataclasses.replace(avvio, file_errori=os.path.join(cartella, "err"))
     if caso.chcp:
         argv = ["wine", "cmd", "/c", "chcp %d >NUL & Z:%s" % (caso.chcp, os.path.abspath(percorso).replace("/", "\\"))]
