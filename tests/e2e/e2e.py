@@ -207,6 +207,7 @@ def generato_ingresso_lasciato_dopo_l_ultimo_byte_preso(programma, cartella):
     lungo = b"n" * 100_000
     casi_del_resto = [
         (b"a 1 * a", b"\nRESTO\n"),
+        (b"a 1 * a", b"\n"),  # a single byte given back
         (b"a\r\n1\r\n*\r\na", b"\r\nRESTO\r\n"),
         (b"a 1 * a", b" " + b"x\n" * 150_000),  # far past one block of the reader
         (lungo + b" 2 * " + lungo, b"\r\n" * 40_000),  # words across blocks, CR LF after them
