@@ -365,7 +365,8 @@ private:
     using tipo = macchina::evento::tipo;
 
     void esegui(const macchina::azioni& azioni) noexcept {
-        std::array<macchina::evento, 3> risposte{};
+        // Each action answers with one event at most.
+        std::array<macchina::evento, std::tuple_size_v<decltype(macchina::azioni::elenco)>> risposte{};
         std::size_t quante = 0;
         for (const macchina::azione& a : azioni) {
             switch (a.che) {
