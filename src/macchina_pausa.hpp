@@ -30,7 +30,7 @@ public:
             modo,             // prendi_il_modo went as e says
             pronti,           // the wait found tastiera readable, errori writable, or both
             byte_letti,       // a read of the key, numero its first byte
-            tempo_scaduto,    // the rest of the key did not come within its moment
+            tempo_scaduto,    // the key's moment, from its first byte, has passed
             ingresso_finito,  // no more input: hung up
             scritto,          // numero bytes, or fallito; proprio: a signal the write raised
             dopo_lo_stop,     // fermati returned; fermato: the job did stop, and a CONT resumed it
@@ -58,13 +58,13 @@ public:
             scarta,            // drop the pending signal numero
             fermati,           // stop by numero's default action, until CONT
             termina,           // end by numero's default action
-            fine,              // the pause is over; a_capo: its line's end is due
+            fine,              // the pause is over
         };
         tipo che;
         int numero = 0;
         bool di_nuovo = false;       // scrivi_riga: a carriage return first, so the line shows once on its row
         bool tra_i_segnali = false;  // scrivi_riga: a write that can block, made with the signals let through
-        bool a_capo = false;
+        bool a_capo = false;         // fine: the line's end is due
     };
     struct azioni {
         std::array<azione, 3> elenco{};
