@@ -29,7 +29,6 @@
 #include <iterator>
 #include <string_view>
 #include <tuple>
-#include <utility>
 
 namespace spesa {
 namespace {
