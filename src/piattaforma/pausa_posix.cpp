@@ -27,8 +27,8 @@
 #include <csignal>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <string_view>
-#include <tuple>
 
 namespace spesa {
 namespace {
@@ -88,6 +88,33 @@ bool in_attesa(int s) noexcept {
     sigset_t insieme{};
     return ::sigpending(&insieme) == 0 && sigismember(&insieme, s) == 1;
 }
+
+// Drops s while it is held and pending: a signal ignored is discarded, and
+// its action then goes back as it was.
+void scarta(int s) noexcept {
+    struct sigaction ignora {};
+    ignora.sa_handler = SIG_IGN;
+    struct sigaction azione {};
+    static_cast<void>(::sigaction(s, &ignora, &azione));
+    static_cast<void>(::sigaction(s, &azione, nullptr));
+}
+
+// A SIGPIPE or SIGXFSZ that a write raises, told from one that was already
+// waiting, which came from outside: looked at before the write, and after
+// it with the write's errno.
+class segnali_della_scrittura {
+public:
+    // The signal the write raised of its own, or 0.
+    [[nodiscard]] int propri(int errore) const noexcept {
+        return errore == EPIPE && !pipe_prima_ && in_attesa(SIGPIPE)   ? SIGPIPE
+               : errore == EFBIG && !xfsz_prima_ && in_attesa(SIGXFSZ) ? SIGXFSZ
+                                                                       : 0;
+    }
+
+private:
+    bool pipe_prima_ = in_attesa(SIGPIPE);
+    bool xfsz_prima_ = in_attesa(SIGXFSZ);
+};
 
 bool uguali(const termios& a, const termios& b) noexcept {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -218,11 +245,6 @@ public:
         const bool continuato = in_attesa(SIGCONT);
         scarta(SIGCONT);  // the stop's end
         return continuato && !gia_ripreso;
-    }
-
-    void scarta(int s) noexcept {  // an ignored signal that is held is dropped
-        gestisci(s, SIG_IGN);
-        gestisci(s, annota);
     }
 
     // Ends the process by s's default action, as without the pause.
@@ -382,8 +404,8 @@ private:
                 static_cast<void>(imposta(utente_));
                 break;
             case macchina::azione::tipo::leggi_il_tasto:
-                if (const auto e = leggi_il_tasto(); e.che != tipo::segnali_visti) {
-                    risposte[quante++] = e;
+                if (const auto e = leggi_il_tasto()) {
+                    risposte[quante++] = *e;
                 }
                 break;
             case macchina::azione::tipo::aspetta_il_resto:
@@ -394,7 +416,7 @@ private:
                 risposte[quante++] = scrivi_riga(a);
                 break;
             case macchina::azione::tipo::scarta:
-                segnali_.scarta(a.numero);
+                scarta(a.numero);
                 break;
             case macchina::azione::tipo::fermati:
                 risposte[quante++] = {.che = tipo::dopo_lo_stop, .fermato = segnali_.fermati(a.numero)};
@@ -468,26 +490,23 @@ private:
         return segnali_.sul_terminale([&t] { return ::tcsetattr(fd_tastiera, TCSANOW, &t); });
     }
 
-    // The answer; none (segnali_visti) when the read was interrupted or
-    // found nothing after all, and the wait comes again.
-    static macchina::evento leggi_il_tasto() noexcept {
+    // The answer; none when the read was interrupted or found nothing after
+    // all, and the wait comes again.
+    static std::optional<macchina::evento> leggi_il_tasto() noexcept {
         std::array<char, 64> tasto{};
         const ssize_t letti = ::read(fd_tastiera, tasto.data(), tasto.size());
         if (letti < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return {.che = tipo::segnali_visti};
+            return std::nullopt;
         }
         return letti <= 0 ? macchina::evento{.che = tipo::ingresso_finito}
                           : macchina::evento{.che = tipo::byte_letti, .numero = static_cast<unsigned char>(tasto[0])};
     }
 
-    // A SIGPIPE or SIGXFSZ that the write raises is told from one that was
-    // already waiting, which came from outside.
     macchina::evento scrivi_riga(const macchina::azione& a) noexcept {
         const std::string_view tutta =
             a.di_nuovo ? std::string_view(riga_di_nuovo.data(), riga_di_nuovo.size()) : messaggi::pausa;
         const std::string_view testo = tutta.substr(std::min(tutta.size(), static_cast<std::size_t>(a.numero)));
-        const bool pipe_prima = in_attesa(SIGPIPE);
-        const bool xfsz_prima = in_attesa(SIGXFSZ);
+        const segnali_della_scrittura segnali;
         ssize_t scritti = 0;
         int errore = 0;
         const auto scrivi = [&] {
@@ -502,9 +521,7 @@ private:
         macchina::evento e{.che = tipo::scritto, .numero = static_cast<int>(std::max<ssize_t>(0, scritti))};
         if (scritti < 0 && errore != EINTR && errore != EAGAIN && errore != EWOULDBLOCK) {
             e.fallito = true;
-            e.proprio = errore == EPIPE && !pipe_prima && in_attesa(SIGPIPE)   ? SIGPIPE
-                        : errore == EFBIG && !xfsz_prima && in_attesa(SIGXFSZ) ? SIGXFSZ
-                                                                               : 0;
+            e.proprio = segnali.propri(errore);
         }
         return e;
     }
@@ -530,22 +547,13 @@ void fine_riga(int fd) noexcept {
     sigaddset(&propri, SIGXFSZ);
     sigset_t prima{};
     static_cast<void>(::sigprocmask(SIG_BLOCK, &propri, &prima));
-    const bool pipe_prima = in_attesa(SIGPIPE);
-    const bool xfsz_prima = in_attesa(SIGXFSZ);
+    const segnali_della_scrittura segnali;
     fd_set scrivibili{};
     FD_SET(fd, &scrivibili);
     timeval subito{};
     if (::select(fd + 1, nullptr, &scrivibili, nullptr, &subito) == 1 && ::write(fd, "\n", 1) < 0) {
-        const int errore = errno;
-        for (const auto& [s, e, gia] :
-             {std::tuple{SIGPIPE, EPIPE, pipe_prima}, std::tuple{SIGXFSZ, EFBIG, xfsz_prima}}) {
-            if (errore == e && !gia && in_attesa(s)) {
-                struct sigaction ignora {};
-                ignora.sa_handler = SIG_IGN;
-                struct sigaction azione {};
-                static_cast<void>(::sigaction(s, &ignora, &azione));  // an ignored signal that is held is dropped
-                static_cast<void>(::sigaction(s, &azione, nullptr));
-            }
+        if (const int proprio = segnali.propri(errno); proprio != 0) {
+            scarta(proprio);
         }
     }
     static_cast<void>(::sigprocmask(SIG_SETMASK, &prima, nullptr));
