@@ -78,34 +78,36 @@ CHIAMATE = {
 }
 
 
+def campi_della_chiamata(pid):
+    """What /proc/PID/syscall says of the call that pid is in: its number,
+    then its arguments in hexadecimal; [] when it cannot be read."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            return f.read().split()
+    except (FileNotFoundError, PermissionError, ProcessLookupError):
+        return []
+
+
 def chiamata_in_corso(pid):
     """The name of the call that pid waits in, among those above; None when
     it waits in none of them, or it is not known here."""
     numeri = {str(n): nome for nome, n in CHIAMATE.get(os.uname().machine, {}).items()}
-    try:
-        with open("/proc/%d/syscall" % pid) as f:
-            return numeri.get(f.read().split()[0])
-    except (FileNotFoundError, IndexError, PermissionError, ProcessLookupError):
-        return None
+    campi = campi_della_chiamata(pid)
+    return numeri.get(campi[0]) if campi else None
 
 
 def argomenti_della_chiamata(pid):
-    """The arguments of the call that pid is in, as numbers, as /proc gives
-    them; () when it is in none, or has ended."""
-    try:
-        with open("/proc/%d/syscall" % pid) as f:
-            campi = f.read().split()
-    except (FileNotFoundError, ProcessLookupError):
-        return ()
+    """The arguments of the call that pid is in, as numbers; () when it is
+    in none, or has ended."""
+    campi = campi_della_chiamata(pid)
     return tuple(int(c, 16) for c in campi[1:7]) if len(campi) >= 7 else ()
 
 
-def in_lettura(pid, chiamata="read"):
-    """Waiting in read(2), or in the call named; true where the number is
-    not known here."""
+def in_lettura(pid):
+    """Waiting in read(2); true where the number is not known here."""
     if os.uname().machine not in CHIAMATE:
         return True
-    return chiamata_in_corso(pid) == chiamata
+    return chiamata_in_corso(pid) == "read"
 
 
 def stato_del_processo(pid):

@@ -29,8 +29,8 @@ import casi  # noqa: E402
 from casi import C, ESEMPIO, NOTIZIA_MEMORIA, NOTIZIA_SCRITTURA, PAUSA, N, P, R, T, Z, verifica  # noqa: E402
 from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_riprendi, finisce_bene, fino_al_cercato,  # noqa: E402
                    fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
-from sessione import (PASSO, QUIETE, SENZA_LSAN, Avvio, Sessione, argomenti_della_chiamata, fermo,  # noqa: E402
-                      in_lettura, stato_del_processo)
+from sessione import (PASSO, QUIETE, SENZA_LSAN, Avvio, Sessione, argomenti_della_chiamata,  # noqa: E402
+                      chiamata_in_corso, fermo, in_lettura, stato_del_processo)
 from traccia import (al_modo, al_ripristino, alla_riga, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
                      dalla_lettura_del_tasto, dopo_la_ripresa, prima_del_modo, prima_della_tenuta, sessione_con_segnale,
                      sotto_strace)
@@ -611,7 +611,7 @@ def caso_uscita_ferma(con_sigterm, bloccata=False):
         pid = s.programma()
         # The line's write, told from the answer's by its length: the key
         # must come after the pause has dropped what was typed ahead.
-        s.aspetta_che(lambda: in_lettura(pid, "write") and argomenti_della_chiamata(pid)[2:3] == (len(PAUSA),),
+        s.aspetta_che(lambda: chiamata_in_corso(pid) == "write" and argomenti_della_chiamata(pid)[2:3] == (len(PAUSA),),
                       "the pause did not begin the line's write")
         os.write(s.errori, b"\x13")
         if bloccata:
