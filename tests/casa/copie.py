@@ -22,6 +22,7 @@ under ROOT outside every build tree when there is no repository) is read for the
 words of every text, any three of them in a row, and a file that holds
 them and is not named below fails the check, with the line.
 """
+import functools
 import os
 import re
 import sys
@@ -165,6 +166,19 @@ def parole_delle_promesse(testi):
     return errori
 
 
+@functools.lru_cache(maxsize=None)
+def testi_dell_albero():
+    """Every text file of the tree, as (path, text); a file that is not
+    UTF-8 text is left out."""
+    testi = []
+    for percorso in file_dell_albero(RADICE):
+        try:
+            testi.append((percorso, leggi(percorso)))
+        except (UnicodeDecodeError, IsADirectoryError, FileNotFoundError):
+            pass
+    return tuple(testi)
+
+
 def tre_parole(testo):
     """Every run of three words in a row of testo, its blanks as they are."""
     parole = list(re.finditer(r"\S+", testo))
@@ -177,15 +191,10 @@ def copie_nascoste(testi):
     noti = set(FILE_DI_COPIE) | set(ESEMPI) | set(NON_COPIE)
     frammenti = {f: nome for nome, t in testi.items() if nome != "virgola" for f in tre_parole(t)}
     errori = []
-    for percorso in file_dell_albero(RADICE):
+    for percorso, testo in testi_dell_albero():
         if percorso in noti:
             continue
-        try:
-            with open(os.path.join(RADICE, percorso), encoding="utf-8") as f:
-                righe = f.read().split("\n")
-        except (UnicodeDecodeError, IsADirectoryError, FileNotFoundError):
-            continue  # not text
-        for numero, riga in enumerate(righe, 1):
+        for numero, riga in enumerate(testo.split("\n"), 1):
             for frammento, nome in frammenti.items():
                 if frammento in riga:
                     errori.append("%s:%d: holds %r of the text %s, and is no copy that this check reads: take the "
@@ -216,12 +225,8 @@ def capienza_dichiarata(capienza):
     N+1-th product, a name that spells the number) with a number that is not
     src/lista.hpp's: a list made longer fails here, naming each."""
     errori = []
-    for percorso in file_dell_albero(RADICE):
+    for percorso, testo in testi_dell_albero():
         if percorso in STORIA or percorso.startswith("fuzz/corpus/"):
-            continue
-        try:
-            testo = leggi(percorso)
-        except (UnicodeDecodeError, IsADirectoryError, FileNotFoundError):
             continue
         if percorso.endswith(".spec"):
             testo = testo.split("%changelog")[0]  # made from NEWS.md
