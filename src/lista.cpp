@@ -6,9 +6,12 @@ void lista::ricerca::confronta(std::string_view pezzo) noexcept {
     for (std::size_t i = 0; i < voci_.size(); ++i) {
         bool& uguale = ancora_uguali_[i];
         if (uguale) {
-            // While a name is still equal, the bytes read so far are a prefix of it.
-            const std::string_view resto = voci_[i].nome.vista().substr(letti_);
-            uguale = resto.substr(0, pezzo.size()) == pezzo;
+            // While a name is still equal, the bytes read so far are a prefix
+            // of it, so the rest starts there (remove_prefix, unlike substr,
+            // has no exception to throw).
+            std::string_view resto = voci_[i].nome.vista();
+            resto.remove_prefix(letti_);
+            uguale = resto.starts_with(pezzo);
         }
     }
     letti_ += pezzo.size();
