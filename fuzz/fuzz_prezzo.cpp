@@ -4,7 +4,7 @@
 // The reference scans the same grammar one byte at a time, keeps the first
 // 17 significant digits in a string, converts them to the nearest double by
 // exact integer arithmetic (not the C library's strtod, which is the live
-// conversion where the library has no from_chars for double) and lets the
+// conversion outside Windows) and lets the
 // hardware round the double to float. Where the library has both
 // conversions to double, they are compared on the same digits too.
 #include "decimale.hpp"

@@ -83,7 +83,7 @@ def dopo_la_suite(nome):
         spazzate = subprocess.run([sys.executable, TERMINALE, "--spazzate"], stdout=subprocess.PIPE, text=True,
                                   check=True).stdout.split()
         return [[sys.executable, TERMINALE, os.path.join(COSTRUZIONE, "src", "spesa"), caso] for caso in spazzate]
-    if nome == "decimale.cpp":
+    if nome in ("decimale.cpp", "decimale_testo.hpp"):
         return [MEMCHECK]
     return []
 

@@ -1,8 +1,8 @@
 // The double nearest to cifre * 10^esponente, ties to even, by exact
 // integer arithmetic: slow and sure, and independent of the C library, so
 // that the tests and the price fuzzer check the conversion a build takes
-// (std::from_chars, or strtod where the library has no from_chars for
-// double) against something that is neither.
+// (strtod, or std::from_chars on Windows) against something that is
+// neither.
 #pragma once
 
 #include <algorithm>

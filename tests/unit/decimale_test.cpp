@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,39 @@ TEST(decimale, come_l_aritmetica_esatta) {
         ASSERT_EQ(std::memcmp(&d, &atteso, sizeof d), 0)
             << cifre << "e" << esponente << " gave " << std::hexfloat << d << ", exactly " << atteso;
     }
+}
+
+// The exact shortcut answers for the short prices, and wherever it answers
+// its double is the exact one: checked at the lengths and exponents around
+// its bounds, where one digit or one power of ten more is no longer exact.
+TEST(decimale, la_via_esatta_e_esatta_dove_risponde) {
+    EXPECT_TRUE(se_esatta("15", -1).has_value());
+    EXPECT_TRUE(se_esatta("425", -2).has_value());
+    std::uint64_t stato = 0x2545F4914F6CDD1DU;  // a fixed seed: the same sample every run
+    auto prossimo = [&stato] {
+        stato ^= stato << 13U;
+        stato ^= stato >> 7U;
+        stato ^= stato << 17U;
+        return stato;
+    };
+    int risposte = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const auto lunghezza = static_cast<std::size_t>(13 + prossimo() % 5);  // 13 to 17 digits
+        std::string cifre = std::to_string(prossimo() % 9 + 1);
+        while (cifre.size() < lunghezza) {
+            cifre += static_cast<char>('0' + prossimo() % 10);
+        }
+        const auto esponente = static_cast<std::int64_t>(prossimo() % 51) - 25;  // -25 to 25
+        const std::optional<double> d = se_esatta(cifre, esponente);
+        if (!d) {
+            continue;
+        }
+        ++risposte;
+        const double atteso = prova::doppia_esatta(cifre, esponente);
+        ASSERT_EQ(std::memcmp(&*d, &atteso, sizeof atteso), 0)
+            << cifre << "e" << esponente << " gave " << std::hexfloat << *d << ", exactly " << atteso;
+    }
+    EXPECT_GT(risposte, 0);
 }
 
 }  // namespace
