@@ -6,10 +6,10 @@
 
 namespace spesa {
 
-void uscita::scrivi(std::string_view testo) noexcept {
+void uscita::scrivi_a_blocchi(std::string_view testo) noexcept {
     // The block takes as much as it has room for, and is handed on when it
-    // is full; the program's own texts are each a few hundred bytes at most,
-    // and a flush follows every prompt and line, so they fill it in one step.
+    // is full. The program's own lines are each a few hundred bytes at most,
+    // and a flush follows every prompt and line, so they never come here.
     for (;;) {
         const std::size_t parte = std::min(testo.size(), blocco_.size() - usati_);
         std::copy_n(testo.data(), parte, blocco_.data() + usati_);

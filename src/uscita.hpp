@@ -5,7 +5,9 @@
 
 #include "sorgente_destinazione.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace spesa {
@@ -19,7 +21,15 @@ public:
     uscita& operator=(uscita&&) = delete;
     ~uscita() { svuota(); }
 
-    void scrivi(std::string_view testo) noexcept;
+    void scrivi(std::string_view testo) noexcept {
+        // Inline, the usual case: the text fits in what is left of the block.
+        if (testo.size() <= blocco_.size() - usati_) {
+            std::copy(testo.begin(), testo.end(), blocco_.begin() + static_cast<std::ptrdiff_t>(usati_));
+            usati_ += testo.size();
+            return;
+        }
+        scrivi_a_blocchi(testo);
+    }
     void scrivi(float numero) noexcept;
     // A line end, then a flush.
     void a_capo() noexcept;
@@ -30,6 +40,9 @@ public:
 
 private:
     static constexpr std::size_t dimensione = 4096;
+
+    // A text longer than the room left: the block is handed on each time it fills.
+    void scrivi_a_blocchi(std::string_view testo) noexcept;
 
     destinazione& verso_;
     std::array<char, dimensione> blocco_;  // no need to clear: only filled bytes are read

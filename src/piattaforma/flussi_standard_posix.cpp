@@ -21,8 +21,9 @@ std::size_t al_piu(std::size_t n) noexcept { return std::min<std::size_t>(n, INT
 // on a terminal, where select works on every POSIX system. The standard
 // streams' numbers are far below FD_SETSIZE. -1 with errno when waiting
 // failed (EINTR when a signal came), else ready, hung up or in error: the
-// next call tells which.
-int attendi(int fd, bool per_scrivere) noexcept {
+// next call tells which. Out of line, so that the descriptor set and its
+// stack canary are paid only by a call that has to wait.
+[[gnu::noinline]] int attendi(int fd, bool per_scrivere) noexcept {
     fd_set pronti;
     FD_ZERO(&pronti);
     FD_SET(fd, &pronti);
