@@ -78,7 +78,7 @@ void avvisa_se_virgola(ingresso& in, uscita& avvisi, float prezzo) noexcept {
 // A text that is not a number, or one beyond single precision, gets a
 // notice, and the rest of its line is dropped before the price is asked
 // again.
-bool leggi_prezzo(ingresso& in, uscita& out, uscita& avvisi, float& prezzo) {
+bool leggi_prezzo(ingresso& in, uscita& out, uscita& avvisi, float& prezzo) noexcept {
     for (;;) {
         chiedi(out, messaggi::chiedi_prezzo);
         const std::optional<prezzo_letto> letto = in.leggi_prezzo();
@@ -98,7 +98,7 @@ bool leggi_prezzo(ingresso& in, uscita& out, uscita& avvisi, float& prezzo) {
 // The word typed once every slot is an entry is read into a word of its
 // own: "*" ends the list as usual, any other word is refused with a notice,
 // and the list ends.
-void a_lista_piena(ingresso& in, uscita& avvisi) {
+void a_lista_piena(ingresso& in, uscita& avvisi) noexcept {
     parola nome;
     if (in.leggi_parola(nome) && nome != terminatore) {
         riga(avvisi, messaggi::lista_piena);
@@ -108,7 +108,7 @@ void a_lista_piena(ingresso& in, uscita& avvisi) {
 
 // Fills the list up to the word "*" or the end of input. Each name is read
 // straight into the free slot; "*" leaves that slot free.
-void riempi(lista& acquisti, ingresso& in, uscita& out, uscita& avvisi) {
+void riempi(lista& acquisti, ingresso& in, uscita& out, uscita& avvisi) noexcept {
     for (;;) {
         chiedi(out, messaggi::chiedi_prodotto);
         if (acquisti.piena()) {
@@ -128,9 +128,12 @@ void riempi(lista& acquisti, ingresso& in, uscita& out, uscita& avvisi) {
 
 }  // namespace
 
-void dialogo(ingresso& in, uscita& out, uscita& avvisi) {
+void dialogo(ingresso& in, uscita& out, uscita& avvisi) noexcept {
     lista acquisti;
     riempi(acquisti, in, out, avvisi);
+    if (in.memoria_esaurita()) {
+        return;  // the run stops where memory ran out, and main says so
+    }
 
     out.scrivi(messaggi::totale);
     out.scrivi(acquisti.totale());

@@ -9,7 +9,8 @@
 namespace spesa {
 
 // Reads from in, writes the dialogue to out and the notices about a price
-// that is not valid or a full list to avvisi.
-void dialogo(ingresso& in, uscita& out, uscita& avvisi);
+// that is not valid or a full list to avvisi. When a word does not fit in
+// memory, the dialogue stops there: in.memoria_esaurita() then says so.
+void dialogo(ingresso& in, uscita& out, uscita& avvisi) noexcept;
 
 }  // namespace spesa

@@ -46,13 +46,15 @@ bool ingresso::oltre_gli_spazi() noexcept {
 
 const char* ingresso::fine_di_parola() const noexcept { return salta_non_spazi(inizio_, fine_); }
 
-bool ingresso::leggi_parola(parola& letta) {
+bool ingresso::leggi_parola(parola& letta) noexcept {
     if (!oltre_gli_spazi()) {
         return false;  // at end of input the word stays as it was
     }
     letta.clear();
-    auto aggiungi = [&letta](std::string_view pezzo) { letta.append(pezzo); };
-    parola_da_qui(aggiungi);
+    if (!parola_da_qui([&letta](std::string_view pezzo) { return letta.append(pezzo); })) {
+        memoria_esaurita_ = true;
+        return false;
+    }
     return true;
 }
 

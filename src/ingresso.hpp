@@ -32,8 +32,10 @@ public:
     // Skips white space, then takes one word into letta: the bytes up to
     // the next white space or the end of input. The byte that ends the word
     // stays in the input. At end of input it returns false and leaves
-    // letta as it was.
-    bool leggi_parola(parola& letta);
+    // letta as it was. When the word does not fit in memory it returns
+    // false too, and memoria_esaurita() says so; the input then stands where
+    // the piece that did not fit begins.
+    bool leggi_parola(parola& letta) noexcept;
 
     // The same, but hands the word to pezzo(std::string_view) in the pieces
     // in which it stands in the buffer, so that it need not be held whole.
@@ -42,7 +44,10 @@ public:
         if (!oltre_gli_spazi()) {
             return false;
         }
-        parola_da_qui(pezzo);
+        parola_da_qui([&pezzo](std::string_view p) {
+            pezzo(p);
+            return true;
+        });
         return true;
     }
 
@@ -88,6 +93,9 @@ public:
     // True when the input ended by a read error rather than its end.
     [[nodiscard]] bool errore() const noexcept { return errore_; }
 
+    // True once a word did not fit in memory.
+    [[nodiscard]] bool memoria_esaurita() const noexcept { return memoria_esaurita_; }
+
 private:
     // The rest of guarda, once something other than white space follows.
     std::string_view guarda_oltre(std::size_t almeno) noexcept;
@@ -99,14 +107,19 @@ private:
     // Skips white space across blocks; false when the input ends first.
     bool oltre_gli_spazi() noexcept;
     [[nodiscard]] const char* fine_di_parola() const noexcept;
-    // Hands the word that starts here to pezzo, piece by piece.
+    // Hands the word that starts here to pezzo, piece by piece, while it
+    // takes them (returns true); false when it refused one, which then
+    // stays in the input.
     template <typename Pezzo>
-    void parola_da_qui(Pezzo& pezzo) {
+    bool parola_da_qui(Pezzo&& pezzo) {
         do {
             const char* fine_parola = fine_di_parola();
-            pezzo(std::string_view(inizio_, static_cast<std::size_t>(fine_parola - inizio_)));
+            if (!pezzo(std::string_view(inizio_, static_cast<std::size_t>(fine_parola - inizio_)))) {
+                return false;
+            }
             inizio_ = fine_parola;
         } while (inizio_ == fine_ && disponibile());
+        return true;
     }
 
     static constexpr std::size_t dimensione = std::size_t{64} * 1024;
@@ -119,6 +132,7 @@ private:
     std::size_t lunghezza_prezzo_ = 0;
     bool finita_ = false;
     bool errore_ = false;
+    bool memoria_esaurita_ = false;
 };
 
 }  // namespace spesa

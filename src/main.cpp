@@ -7,8 +7,6 @@
 #include "piattaforma/pausa.hpp"
 #include "uscita.hpp"
 
-#include <new>
-
 namespace {
 
 // The reader holds its 64 KiB block: in static storage, not on the stack,
@@ -25,12 +23,7 @@ int esegui() noexcept {
     spesa::uscita out(schermo);
     spesa::uscita errori(diagnostica);
 
-    bool memoria_esaurita = false;
-    try {
-        spesa::dialogo(in, out, errori);
-    } catch (const std::bad_alloc&) {
-        memoria_esaurita = true;
-    }
+    spesa::dialogo(in, out, errori);
     in.restituisci_il_resto();
     out.svuota();
     // A write can fail late, and be reported only when the file is closed.
@@ -42,7 +35,7 @@ int esegui() noexcept {
         errori.a_capo();
         stato = 1;
     };
-    if (memoria_esaurita) {
+    if (in.memoria_esaurita()) {
         avvisa(spesa::messaggi::memoria_esaurita);
     }
     if (out.errore() || !chiusa) {

@@ -2,8 +2,8 @@
 // limit. A short word lives in a first block inside the word itself, so a
 // typical run needs no heap; a longer one moves to a block of the C
 // allocator that grows by doubling with realloc, which for large blocks the
-// C library grows by remapping pages rather than copying them. Growth
-// failure throws std::bad_alloc.
+// C library grows by remapping pages rather than copying them. When memory
+// runs out, append says so and the word keeps what it held.
 #pragma once
 
 #include <array>
@@ -24,7 +24,8 @@ public:
     ~parola();
 
     void clear() noexcept { lunghezza_ = 0; }
-    void append(std::string_view pezzo);
+    // False when memory ran out: the word is then as it was.
+    [[nodiscard]] bool append(std::string_view pezzo) noexcept;
 
     [[nodiscard]] std::size_t size() const noexcept { return lunghezza_; }
     [[nodiscard]] std::string_view vista() const noexcept { return {dati(), lunghezza_}; }
@@ -36,7 +37,7 @@ private:
 
     [[nodiscard]] const char* dati() const noexcept { return esterno_ != nullptr ? esterno_ : interno_.data(); }
     char* dati() noexcept { return esterno_ != nullptr ? esterno_ : interno_.data(); }
-    void cresci(std::size_t almeno);
+    [[nodiscard]] bool cresci(std::size_t almeno) noexcept;
 
     char* esterno_ = nullptr;  // the block of the allocator, once the word outgrows interno_
     std::size_t lunghezza_ = 0;

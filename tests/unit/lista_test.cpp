@@ -16,7 +16,7 @@ void riempi(lista& l, const std::vector<std::pair<std::string, float>>& voci) {
     for (const auto& [nome, prezzo] : voci) {
         EXPECT_FALSE(l.piena());
         prodotto& slot = l.libero();
-        slot.nome.append(nome);
+        EXPECT_TRUE(slot.nome.append(nome));
         slot.prezzo = prezzo;
         l.occupa();
     }
@@ -83,7 +83,7 @@ TEST(lista, piena_alla_capienza_e_non_oltre) {
     for (std::size_t i = 0; i < lista::capienza; ++i) {
         ASSERT_FALSE(l.piena());
         prodotto& slot = l.libero();
-        slot.nome.append(std::to_string(i));
+        ASSERT_TRUE(slot.nome.append(std::to_string(i)));
         slot.prezzo = 1.0F;
         l.occupa();
     }

@@ -15,7 +15,7 @@ TEST(parola, cresce_senza_perdere_byte) {
     std::string pezzo;
     for (int i = 0; atteso.size() < (std::size_t{20} << 20U); ++i) {
         pezzo.assign(static_cast<std::size_t>(1 + (i * 7919) % 70000), static_cast<char>('a' + i % 26));
-        p.append(pezzo);
+        ASSERT_TRUE(p.append(pezzo));
         atteso += pezzo;
         ASSERT_EQ(p.size(), atteso.size());
     }
@@ -23,7 +23,7 @@ TEST(parola, cresce_senza_perdere_byte) {
     // A word read after a long one holds only its own bytes.
     p.clear();
     EXPECT_TRUE(p == "");
-    p.append("latte");
+    ASSERT_TRUE(p.append("latte"));
     EXPECT_TRUE(p == "latte");
 }
 
