@@ -327,6 +327,8 @@ public:
 
     [[nodiscard]] int fd() const noexcept { return fd_; }
     [[nodiscard]] bool bloccante() const noexcept { return bloccante_; }
+    // The terminal opened anew, non-blocking: a write there never waits.
+    [[nodiscard]] bool propria() const noexcept { return fd_ != fd_errori; }
 
 private:
     int fd_ = fd_errori;
@@ -539,8 +541,12 @@ private:
 // The line's end, once the pause is over and every signal is as before:
 // written only if standard error takes it at once (a full pipe must not hold
 // the end of the run), and a SIGPIPE or SIGXFSZ that the write raises is its
-// failure, as the line's own.
-void fine_riga(int fd) noexcept {
+// failure, as the line's own. The terminal opened anew is not asked first:
+// its non-blocking write says as much, while a wait on a terminal first
+// waits for the kernel to take in what was typed, which a flood of keys
+// keeps busy for as long as it lasts.
+void fine_riga(const uscita_della_riga& riga) noexcept {
+    const int fd = riga.fd();
     sigset_t propri{};
     sigemptyset(&propri);
     sigaddset(&propri, SIGPIPE);
@@ -551,7 +557,7 @@ void fine_riga(int fd) noexcept {
     fd_set scrivibili{};
     FD_SET(fd, &scrivibili);
     timeval subito{};
-    if (::select(fd + 1, nullptr, &scrivibili, nullptr, &subito) == 1 && ::write(fd, "\n", 1) < 0) {
+    if ((riga.propria() || ::select(fd + 1, nullptr, &scrivibili, nullptr, &subito) == 1) && ::write(fd, "\n", 1) < 0) {
         if (const int proprio = segnali.propri(errno); proprio != 0) {
             scarta(proprio);
         }
@@ -580,7 +586,7 @@ void pausa() noexcept {
         a_capo = c.conduci();
     }
     if (a_capo) {
-        fine_riga(riga.fd());
+        fine_riga(riga);
     }
 }
 

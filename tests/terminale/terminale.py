@@ -654,11 +654,14 @@ def caso_flusso_dopo_un_escape(s):
     s.scrivi(b"\x1b")
     inizio = time.monotonic()
     while s.stato is None and time.monotonic() - inizio < 2:
+        # The terminal's queue kept full: written until it takes no more,
+        # not on after that, since writes that the queue refuses only keep
+        # the machine busier.
         for _ in range(100):
             try:
-                s.scrivi(b"[A" * 1024)  # the terminal's queue kept full
+                s.scrivi(b"[A" * 1024)
             except BlockingIOError:
-                pass
+                break
         s._pompa(0)
     verifica(s.stato is not None, "the pause was still waiting after 2 s of the key's stream")
     verifica(time.monotonic() - inizio < 1, "the pause took %.2f s to end the key" % (time.monotonic() - inizio))
