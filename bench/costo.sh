@@ -27,16 +27,13 @@ trap 'rm -rf "$lavoro"' EXIT
 
 # The limits (the figures, dated, with their commands, are in doc/misure.md):
 # each large input may cost 25% more than it did when its limit was set. The
-# typical dialogue, whose floor is mostly the C library's start-up, had a
-# limit of 1.55 times the floor; the protections of cmake/protezioni.cmake
-# added what a static-pie costs at every start, 14,403 instructions (0.835
-# times the floor) as measured on 2026-12-17, nearly all of it the C
-# library relocating itself. The limit moves by that much, and no more.
-limite_tipico=2.39
-# Against the floor built as the program is, which pays the same
-# self-relocation at every start: 1.370 on 2026-12-18 (doc/misure.md); the
-# limit holds it there.
-limite_tipico_pie=1.38
+# typical dialogue is held just above where it stands, against the floor
+# built as the program is, which pays the same self-relocation at every
+# start (1.260 on 2026-12-19, once the parts of the C++ runtime that the
+# program never uses left the link), and against the plain static floor
+# (2.189 that day).
+limite_tipico=2.20
+limite_tipico_pie=1.27
 declare -A limite_per_byte=([spazi]=0.87 [cifre]=0.40 [nome]=1.58)
 
 # shellcheck source=bench/ingressi.sh
