@@ -102,8 +102,14 @@ TEST(decimale, come_l_aritmetica_esatta) {
 // its double is the exact one: checked at the lengths and exponents around
 // its bounds, where one digit or one power of ten more is no longer exact.
 TEST(decimale, la_via_esatta_e_esatta_dove_risponde) {
-    EXPECT_TRUE(se_esatta("15", -1).has_value());
-    EXPECT_TRUE(se_esatta("425", -2).has_value());
+    // It answers up to its bounds, fifteen digits and ten to the 22, on
+    // either side, and not past them.
+    for (const std::int64_t esponente : {-22, -1, 0, 22}) {
+        EXPECT_TRUE(se_esatta("999999999999999", esponente).has_value()) << esponente;
+    }
+    EXPECT_FALSE(se_esatta("1000000000000000", 0).has_value());
+    EXPECT_FALSE(se_esatta("1", 23).has_value());
+    EXPECT_FALSE(se_esatta("1", -23).has_value());
     std::uint64_t stato = 0x2545F4914F6CDD1DU;  // a fixed seed: the same sample every run
     auto prossimo = [&stato] {
         stato ^= stato << 13U;
