@@ -66,6 +66,7 @@ std::vector<caso_prezzo> casi_prezzo() {
         {"5e", non_numero, 0.0F, 2},
         {"5e+", non_numero, 0.0F, 3},
         {"2.5E-x", non_numero, 0.0F, 5},
+        {"5e+-3", non_numero, 0.0F, 3},  // one sign only, in the exponent too
         {"-5e", non_numero, 0.0F, 3},
         {"-0E", non_numero, 0.0F, 3},
         {"inf", non_numero, 0.0F, 0},
