@@ -292,14 +292,17 @@ def prova(mutante):
         if esegui(["cmake", "--build", COSTRUZIONE], 600) != 0:
             return "STILLBORN"
         # The labels that cover the file first, where most mutants die in a
-        # few seconds; then the rest of the suite.
+        # few seconds; then the rest of the suite. The house checks are left
+        # out: they read the tree, not the program, and casa.equivalenti
+        # fails on any mutant of a line that this list names, which would
+        # count it killed whatever the program does.
         prima = PRIMA.get(nome, PRIMA_DI_SOLITO)
         for etichetta in prima:
-            if esegui(["ctest", "--test-dir", COSTRUZIONE, "-L", "^%s$" % etichetta, "--stop-on-failure", "-j2",
-                       "--timeout", "30"], 1200) != 0:
+            if esegui(["ctest", "--test-dir", COSTRUZIONE, "-L", "^%s$" % etichetta, "-FS", "casa",
+                       "--stop-on-failure", "-j2", "--timeout", "30"], 1200) != 0:
                 return "KILLED"
-        if esegui(["ctest", "--test-dir", COSTRUZIONE, "-LE", "^(%s)$" % "|".join(prima), "--stop-on-failure",
-                   "-j2", "--timeout", "30"], 1200) != 0:
+        if esegui(["ctest", "--test-dir", COSTRUZIONE, "-LE", "^(%s)$" % "|".join(prima + ["casa"]), "-FS", "casa",
+                   "--stop-on-failure", "-j2", "--timeout", "30"], 1200) != 0:
             return "KILLED"
         # Two at a time, as the CI's stage runs the sweeps: they mostly wait.
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as gruppo:
