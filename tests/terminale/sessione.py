@@ -44,10 +44,12 @@ class Avvio:
     # "tubo_quasi_pieno", the same pipe with room for one write, which the
     # pause's line takes, so that its end finds the pipe full; "assente";
     # "file_al_limite", the file file_errori with the size limit at 0, as
-    # after ulimit -f 0; "file", that file with no limit; "altro_terminale", a second terminal, whose side
+    # after ulimit -f 0; "file", that file with no limit, or with
+    # limite_file; "altro_terminale", a second terminal, whose side
     # that the user types on is Sessione.errori.
     errori: str = "terminale"
     file_errori: Optional[str] = None
+    limite_file: Optional[int] = None  # RLIMIT_FSIZE, in bytes, for errori="file"
     limite_memoria: Optional[int] = None  # RLIMIT_AS, in bytes
     ignorati: tuple = ()  # signals ignored, as nohup leaves SIGHUP
     bloccati: tuple = ()  # signals blocked, as a parent's mask can leave them
@@ -217,6 +219,8 @@ class Sessione:
             os.dup2(self.errori_slave, 2)
         elif avvio.errori == "file":
             os.dup2(os.open(avvio.file_errori, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 2)
+            if avvio.limite_file is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (avvio.limite_file, avvio.limite_file))
         elif avvio.errori == "file_al_limite":
             os.dup2(os.open(avvio.file_errori, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600), 2)
             resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))

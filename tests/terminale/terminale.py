@@ -551,6 +551,35 @@ def caso_errori_su_file_al_limite(s):
     finisce_bene(s)
 
 
+def caso_errori_su_file_fino_alla_riga(s):
+    # Standard error a file with room for the pause's line and not one byte
+    # more (ulimit -f): the line is written whole, and the SIGXFSZ that its
+    # end's write raises is that write's failure, not the end of the run.
+    fino_alla_pausa_senza_riga(s)
+    s.resta_in_attesa(UN_MOMENTO)
+    s.scrivi(b"q")
+    finisce_bene(s)
+    with open(s.avvio.file_errori, "rb") as f:
+        scritto = f.read()
+    verifica(scritto == PAUSA, "standard error's file holds %r" % scritto)
+
+
+def caso_tempo_e_minimo_dell_utente(s):
+    # The user's settings hold a read timer and a minimum (stty time 10 min
+    # 5), which count only outside canonical mode: the pause's mode sets both
+    # to 0, so that no read of the key waits, and the user's come back.
+    nuove = termios.tcgetattr(s.slave)
+    nuove[6][termios.VTIME] = bytes([10])
+    nuove[6][termios.VMIN] = bytes([5])
+    termios.tcsetattr(s.slave, termios.TCSANOW, nuove)
+    s.prima = termios.tcgetattr(s.slave)
+    fino_alla_pausa(s)
+    modo = s.impostazioni()[6]
+    verifica(modo[termios.VTIME] == 0 and modo[termios.VMIN] == 0,
+             "the pause's mode keeps the user's timer %r and minimum %r" % (modo[termios.VTIME], modo[termios.VMIN]))
+    tasto_alla_pausa(s)
+
+
 def caso_sigstop_prima_del_modo(s):
     # strace raises SIGSTOP, which no handler sees, as the pause reads the
     # settings, just before it sets its mode; bg continues the job in
@@ -905,6 +934,9 @@ CASI = {
              strace=("-e", "trace=ioctl,rt_sigprocmask", "-e", "inject=ioctl:signal=SIGTSTP"),
              al_ioctl=(prima_della_tenuta, fino_alla_pausa))),
     "errori_su_file_al_limite": (caso_errori_su_file_al_limite, Caso(avvio=Avvio(errori="file_al_limite"))),
+    "errori_su_file_fino_alla_riga": (caso_errori_su_file_fino_alla_riga,
+                                      Caso(avvio=Avvio(errori="file", limite_file=len(PAUSA)))),
+    "tempo_e_minimo_dell_utente": (caso_tempo_e_minimo_dell_utente, Caso()),
     "sigstop_prima_del_modo": (caso_sigstop_prima_del_modo,
                                Caso(serve=STRACE, strace_dinamico=True,
                                     strace=("-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGSTOP"),
