@@ -275,6 +275,13 @@ def generato_memoria_di_un_nome(programma, cartella):
              (lato, esatto, lato - 1, meno_uno))
     verifica(doppio - esatto <= 3 * lato, "a name of %d bytes needs %d bytes more than one of %d" %
              (2 * lato, doppio - esatto, lato))
+    # The blocks grow by doubling: a name of 1 MiB, which fills its block
+    # exactly, takes less than half as much again beyond a name of one byte
+    # (4% in glibc and in musl, whose realloc remaps a large block); growth
+    # by three would give it a block of 1.8 MiB.
+    mega = 1 << 20
+    base, pieno = (memoria_che_serve(programma, cartella, b"n" * n) for n in (1, mega))
+    verifica(pieno - base <= mega * 3 // 2, "a name of %d bytes needs %d bytes more than one of 1" % (mega, pieno - base))
 
 
 def generato_nome_oltre_32_bit(programma, cartella):
