@@ -13,8 +13,9 @@ TEST(asserzione_fallita, scrive_il_messaggio_della_libreria_e_abortisce) {
     EXPECT_EXIT(spesa_asserzione_fallita("/usr/include/c++/12/string_view", 295,
                                          "constexpr void remove_prefix(size_type)", "__n <= this->_M_len"),
                 testing::KilledBySignal(SIGABRT),
+                // Only the start is anchored: an emulator (qemu-user) adds its own line after it.
                 "^/usr/include/c\\+\\+/12/string_view:295: constexpr void remove_prefix\\(size_type\\): "
-                "Assertion '__n <= this->_M_len' failed\\.\n$");
+                "Assertion '__n <= this->_M_len' failed\\.\n");
 }
 
 }  // namespace
