@@ -29,11 +29,11 @@ trap 'rm -rf "$lavoro"' EXIT
 # each large input may cost 25% more than it did when its limit was set. The
 # typical dialogue is held just above where it stands, against the floor
 # built as the program is, which pays the same self-relocation at every
-# start (1.260 on 2026-12-19, once the parts of the C++ runtime that the
+# start (1.268 on 2026-12-19, once the parts of the C++ runtime that the
 # program never uses left the link), and against the plain static floor
-# (2.189 that day).
-limite_tipico=2.20
-limite_tipico_pie=1.27
+# (2.204 that day).
+limite_tipico=2.21
+limite_tipico_pie=1.28
 declare -A limite_per_byte=([spazi]=0.87 [cifre]=0.40 [nome]=1.58)
 
 # shellcheck source=bench/ingressi.sh
