@@ -41,6 +41,21 @@ std::vector<conversione> conversioni() {
 
 constexpr double infinito = std::numeric_limits<double>::infinity();
 
+// Numbers drawn by xorshift from a fixed seed: the same sample every run.
+class estrazioni {
+public:
+    explicit estrazioni(std::uint64_t seme) : stato_(seme) {}
+    std::uint64_t operator()() {
+        stato_ ^= stato_ << 13U;
+        stato_ ^= stato_ >> 7U;
+        stato_ ^= stato_ << 17U;
+        return stato_;
+    }
+
+private:
+    std::uint64_t stato_;
+};
+
 TEST(decimale, ogni_conversione_arrotonda_al_double_piu_vicino) {
     const std::vector<caso_decimale> casi = {
         {"15", -1, 1.5},
@@ -81,13 +96,7 @@ TEST(decimale, ogni_conversione_arrotonda_al_double_piu_vicino) {
 // where the live conversion is the C library's strtod (libc++, musl,
 // macOS), this is what checks it.
 TEST(decimale, come_l_aritmetica_esatta) {
-    std::uint64_t stato = 0x9E3779B97F4A7C15U;  // a fixed seed: the same sample every run
-    auto prossimo = [&stato] {
-        stato ^= stato << 13U;
-        stato ^= stato >> 7U;
-        stato ^= stato << 17U;
-        return stato;
-    };
+    estrazioni prossimo(0x9E3779B97F4A7C15U);
     for (int i = 0; i < 3000; ++i) {
         const std::string cifre = std::to_string(prossimo() % 100'000'000'000'000'000U + 1);
         const auto esponente = static_cast<std::int64_t>(prossimo() % 680) - 360;
@@ -110,13 +119,7 @@ TEST(decimale, la_via_esatta_e_esatta_dove_risponde) {
     EXPECT_FALSE(se_esatta("1000000000000000", 0).has_value());
     EXPECT_FALSE(se_esatta("1", 23).has_value());
     EXPECT_FALSE(se_esatta("1", -23).has_value());
-    std::uint64_t stato = 0x2545F4914F6CDD1DU;  // a fixed seed: the same sample every run
-    auto prossimo = [&stato] {
-        stato ^= stato << 13U;
-        stato ^= stato >> 7U;
-        stato ^= stato << 17U;
-        return stato;
-    };
+    estrazioni prossimo(0x2545F4914F6CDD1DU);
     int risposte = 0;
     for (int i = 0; i < 20000; ++i) {
         const auto lunghezza = static_cast<std::size_t>(13 + prossimo() % 5);  // 13 to 17 digits
