@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace spesa {
 namespace {
@@ -33,6 +34,76 @@ prezzo_letto converti(bool negativo, std::string_view cifre, std::int64_t espone
     }
     const auto singola = static_cast<float>(valore);
     return {esito_prezzo::valido, negativo ? -singola : singola};
+}
+
+// The powers of five that make v * 10^p = m * 5^p / 2^(s - p).
+constexpr std::array<std::uint64_t, 11> potenze_di_cinque = {1,      5,      25,      125,       625,      3125,
+                                                             15'625, 78'125, 390'625, 1'953'125, 9'765'625};
+
+// The usual numbers, from 2^-14 to below 2^20 and written in plain notation,
+// by exact integer arithmetic, at a fraction of the general conversion's
+// cost. Writes the number's text at testo and returns its length, or 0 when
+// the number is not one of them (the exponent form, an infinity, a NaN).
+//
+// Such a float is m / 2^s, with m below 2^24 and s from 4 to 37. Its six
+// significant digits are v * 10^p rounded to an integer, for the p (0 to 10)
+// that puts six digits before the point: m * 5^p stays below 2^48, and the
+// division by 2^(s - p), at least 2^3, is a shift whose remainder says how
+// to round.
+std::size_t in_notazione_piana(float valore, char* testo) noexcept {
+    std::uint32_t bit = 0;
+    std::memcpy(&bit, &valore, sizeof bit);
+    const int esponente_binario = static_cast<int>((bit >> 23U) & 0xFFU) - 127;  // v in [2^e, 2^(e+1))
+    if (esponente_binario < -14 || esponente_binario > 19) {
+        return 0;
+    }
+    const std::uint64_t m = (bit & 0x7F'FFFFU) | 0x80'0000U;
+    const int s = 23 - esponente_binario;
+    // floor(e * log10(2)), exact for these e: the decimal exponent of v or
+    // one less, so p is the right count of decimals or one too many.
+    int p = 5 - ((esponente_binario * 1233) >> 12);
+    auto scorrimento = static_cast<unsigned>(s - p);
+    std::uint64_t prodotto = m * potenze_di_cinque[static_cast<std::size_t>(p)];
+    if ((prodotto >> scorrimento) >= 1'000'000) {
+        if (p == 0) {
+            return 0;  // a million or more: the exponent form
+        }
+        --p;  // seven digits before the point: one decimal fewer
+        ++scorrimento;
+        prodotto = m * potenze_di_cinque[static_cast<std::size_t>(p)];
+    }
+    std::uint64_t cifre = prodotto >> scorrimento;
+    const std::uint64_t resto = prodotto & ((std::uint64_t{1} << scorrimento) - 1);
+    const std::uint64_t meta = std::uint64_t{1} << (scorrimento - 1);
+    if (resto > meta || (resto == meta && (cifre & 1U) != 0)) {
+        ++cifre;  // to nearest, an exact tie to the even digit
+    }
+    // The decimal exponent of the rounded value: one more when the rounding
+    // carried into a seventh digit. The plain notation holds -4 to 5.
+    const int esponente = (cifre == 1'000'000 ? 6 : 5) - p;
+    if (esponente < -4 || esponente > 5) {
+        return 0;
+    }
+    while (p > 0 && cifre % 10 == 0) {
+        cifre /= 10;  // no trailing zeros after the point
+        --p;
+    }
+    // The digits from the last, with zeros before them up to the units and
+    // the point before the p decimals.
+    std::array<char, 16> rovescio;  // no need to clear: only written bytes are read
+    std::size_t n = 0;
+    for (int k = 0; k <= p || cifre != 0; ++k) {
+        if (k == p && p > 0) {
+            rovescio[n++] = '.';
+        }
+        rovescio[n++] = static_cast<char>('0' + cifre % 10);
+        cifre /= 10;
+    }
+    if (valore < 0) {
+        rovescio[n++] = '-';
+    }
+    std::reverse_copy(rovescio.data(), rovescio.data() + n, testo);
+    return n;
 }
 
 }  // namespace
@@ -184,6 +255,10 @@ numero_scritto::numero_scritto(float valore) noexcept {
     if (valore == 0) {
         caratteri_[0] = '0';  // negative zero too
         lunghezza_ = 1;
+        return;
+    }
+    lunghezza_ = in_notazione_piana(valore, caratteri_.data());
+    if (lunghezza_ != 0) {
         return;
     }
     const auto esito = std::to_chars(caratteri_.data(), caratteri_.data() + caratteri_.size(),
