@@ -25,8 +25,9 @@ std::optional<double> se_esatta(std::string_view cifre, std::int64_t esponente) 
     // 10^22 are exact doubles: the product or the quotient of the two, made
     // by one correctly rounded operation, is the nearest double.
     constexpr std::size_t cifre_esatte = 15;
-    constexpr std::array<double, 23> potenze = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr std::array<double, 23> potenze = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr auto potenza_massima = static_cast<std::int64_t>(potenze.size()) - 1;
     if (cifre.size() > cifre_esatte || esponente < -potenza_massima || esponente > potenza_massima) {
         return std::nullopt;
