@@ -1,5 +1,6 @@
 // Differential fuzzing of the price scanner: on any bytes it must agree with
-// a plain, slow reference, whole and when fed in two pieces.
+// a plain, slow reference, whole and when fed in two pieces; and where the
+// one-pass reading of a short price answers, it must agree with the scanner.
 //
 // The reference scans the same grammar one byte at a time, keeps the first
 // 17 significant digits in a string, converts them to the nearest double by
@@ -127,6 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
          !stessi_bit(a_pezzi.prezzo.valore, intero.prezzo.valore))) {
         std::fprintf(stderr, "the result depends on the cut at %zu\n", taglio);
         std::abort();
+    }
+
+    if (const auto breve = spesa::leggi_prezzo_breve(testo.data(), testo.data() + testo.size())) {
+        if (static_cast<std::size_t>(breve->fine - testo.data()) != intero.consumati ||
+            breve->prezzo.esito != intero.prezzo.esito || !stessi_bit(breve->prezzo.valore, intero.prezzo.valore)) {
+            std::fprintf(stderr, "the one-pass reading differs from the scan\n");
+            std::abort();
+        }
     }
     return 0;
 }

@@ -62,6 +62,15 @@ std::optional<prezzo_letto> ingresso::leggi_prezzo() noexcept {
     if (!oltre_gli_spazi()) {
         return std::nullopt;
     }
+    if (const std::optional<prezzo_breve> breve = leggi_prezzo_breve(inizio_, fine_)) {
+        // The usual price, short and whole in the block: its sign, digits
+        // and point all fit in what is kept of it.
+        static_assert(prezzo_tenuto >= 1 + decimale::cifre_significative + 1);
+        lunghezza_prezzo_ = static_cast<std::size_t>(breve->fine - inizio_);
+        std::copy(inizio_, breve->fine, prezzo_scritto_.data());
+        inizio_ = breve->fine;
+        return breve->prezzo;
+    }
     scansione_prezzo scansione;
     lunghezza_prezzo_ = 0;
     do {

@@ -251,6 +251,32 @@ prezzo_letto scansione_prezzo::chiudi() noexcept {
     return converti(negativo_, std::string_view(cifre_.data(), tenute_), esponente);
 }
 
+std::optional<prezzo_breve> leggi_prezzo_breve(const char* p, const char* fine) noexcept {
+    const bool negativo = p != fine && *p == '-';
+    if (p != fine && (*p == '+' || *p == '-')) {
+        ++p;
+    }
+    std::array<char, decimale::cifre_significative> cifre;  // no need to clear: only kept digits are read
+    std::size_t tenute = 0;
+    std::int64_t decimali = 0;
+    bool punto = false;
+    for (; p != fine && !spazio(*p); ++p) {
+        if (cifra(*p) && tenute < cifre.size()) {
+            cifre[tenute++] = *p;
+            decimali += punto ? 1 : 0;
+        } else if (*p == '.' && !punto) {
+            punto = true;
+        } else {
+            return std::nullopt;  // an exponent, more digits, or no number
+        }
+    }
+    if (p == fine || tenute == 0) {
+        return std::nullopt;  // it may go on in the next piece, or it has no digit
+    }
+    // All its digits are kept, leading zeros too, which change nothing.
+    return prezzo_breve{converti(negativo, std::string_view(cifre.data(), tenute), -decimali), p};
+}
+
 numero_scritto::numero_scritto(float valore) noexcept {
     if (valore == 0) {
         caratteri_[0] = '0';  // negative zero too

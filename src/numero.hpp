@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace spesa {
@@ -72,6 +73,17 @@ private:
     std::int64_t scala_ = 0;
     std::int64_t esponente_scritto_ = 0;
 };
+
+// A price in its usual short form, read in one pass, where the whole of it
+// and the white space after it are in [p, fine): an optional sign, then at
+// most cifre_significative digits with at most one point among them. It gives
+// what the scan would give, and the white space where the price ends; for
+// any other text nothing, and the scan reads it.
+struct prezzo_breve {
+    prezzo_letto prezzo;
+    const char* fine;
+};
+std::optional<prezzo_breve> leggi_prezzo_breve(const char* p, const char* fine) noexcept;
 
 // A number in the console's general notation: six significant digits,
 // exact ties to even, exponent form below 1e-4 and from 1e6, no trailing

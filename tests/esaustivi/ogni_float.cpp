@@ -13,7 +13,8 @@
 //   value widened to double, but "0" for negative zero;
 // - read: its %.9g text, which names it alone among the floats, is scanned
 //   and converted back to the same float, bit for bit (an infinity is no
-//   price, and is not read).
+//   price, and is not read); the one-pass reading of a short price, where
+//   it answers for that text followed by a space, gives the same bits.
 // It prints the first differences it finds, up to ten, and how many there
 // were; its status is 1 when there was one.
 #include "numero.hpp"
@@ -76,6 +77,14 @@ void controlla(std::uint32_t bit) {
         std::snprintf(visto, sizeof visto, "%s 0x%08" PRIx32,
                       letto.esito == spesa::esito_prezzo::valido ? "read as" : "not valid,", bit_letti);
         segnala(bit, testo, visto, "the same bits");
+    }
+    testo[n] = ' ';  // room for it and the terminator: the text is short
+    testo[n + 1] = '\0';
+    if (const auto breve = spesa::leggi_prezzo_breve(testo, testo + n + 1)) {
+        std::memcpy(&bit_letti, &breve->prezzo.valore, sizeof bit_letti);
+        if (breve->prezzo.esito != spesa::esito_prezzo::valido || bit_letti != bit) {
+            segnala(bit, testo, "read otherwise in one pass", "the same bits");
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,59 @@ TEST_P(prezzo, non_dipende_da_come_arriva_il_testo) {
     }
 }
 
+// Where the one-pass reading of a short price answers, it gives what the
+// scan gives, and ends where the scan ends.
+TEST_P(prezzo, la_via_breve_da_cio_che_da_la_scansione) {
+    const caso_prezzo& c = GetParam();
+    const std::string seguito = c.testo + " ";
+    const std::optional<prezzo_breve> breve = leggi_prezzo_breve(seguito.data(), seguito.data() + seguito.size());
+    if (!breve) {
+        return;
+    }
+    const prezzo_scandito scandito = scandisci_prezzo(seguito);
+    EXPECT_EQ(breve->prezzo.esito, scandito.prezzo.esito);
+    EXPECT_EQ(breve->fine - seguito.data(), static_cast<std::ptrdiff_t>(scandito.consumati));
+    EXPECT_TRUE(stessi_bit(breve->prezzo.valore, scandito.prezzo.valore))
+        << breve->prezzo.valore << " != " << scandito.prezzo.valore;
+}
+
 INSTANTIATE_TEST_SUITE_P(casi, prezzo, testing::ValuesIn(casi_prezzo()));
+
+// The one-pass reading answers for the usual prices followed by white space,
+// and leaves every other text to the scan.
+TEST(prezzo_breve, risponde_solo_dove_sa) {
+    const struct {
+        std::string testo;
+        bool risponde;
+    } casi[] = {
+        {"1.5\n", true},
+        {"-2\t", true},
+        {"+.5 ", true},
+        {"5. ", true},
+        {"-0.0 ", true},
+        {"12345678901234567 ", true},  // seventeen digits: all of them count
+        {"1.5", false},                // the input may go on
+        {"123456789012345678 ", false},
+        {"0.00000000000000001 ", false},
+        {"1e2 ", false},
+        {"3,50 ", false},
+        {"1.5.3 ", false},
+        {"- ", false},
+        {". ", false},
+        {"+-1 ", false},
+        {"inf ", false},
+        {" 1", false},
+    };
+    for (const auto& c : casi) {
+        const std::optional<prezzo_breve> breve = leggi_prezzo_breve(c.testo.data(), c.testo.data() + c.testo.size());
+        EXPECT_EQ(breve.has_value(), c.risponde) << '"' << c.testo << '"';
+        if (breve) {
+            const prezzo_scandito scandito = scandisci_prezzo(c.testo);
+            EXPECT_TRUE(stessi_bit(breve->prezzo.valore, scandito.prezzo.valore)) << '"' << c.testo << '"';
+            EXPECT_EQ(breve->fine - c.testo.data(), static_cast<std::ptrdiff_t>(scandito.consumati));
+        }
+    }
+}
 
 struct caso_numero {
     float valore;
