@@ -84,21 +84,26 @@ std::size_t in_notazione_piana(float valore, char* testo) noexcept {
     if (esponente < -4 || esponente > 5) {
         return 0;
     }
-    while (p > 0 && cifre % 10 == 0) {
-        cifre /= 10;  // no trailing zeros after the point
-        --p;
-    }
-    // The digits from the last, with zeros before them up to the units and
-    // the point before the p decimals.
+    // The digits from the last: the decimals without their trailing zeros,
+    // the point when a decimal is left, then the units and the digits
+    // before them.
     std::array<char, 16> rovescio;  // no need to clear: only written bytes are read
     std::size_t n = 0;
-    for (int k = 0; k <= p || cifre != 0; ++k) {
-        if (k == p && p > 0) {
-            rovescio[n++] = '.';
-        }
+    int k = 0;
+    for (; k < p && cifre % 10 == 0; ++k) {
+        cifre /= 10;
+    }
+    for (; k < p; ++k) {
         rovescio[n++] = static_cast<char>('0' + cifre % 10);
         cifre /= 10;
     }
+    if (n != 0) {
+        rovescio[n++] = '.';
+    }
+    do {
+        rovescio[n++] = static_cast<char>('0' + cifre % 10);
+        cifre /= 10;
+    } while (cifre != 0);
     if (valore < 0) {
         rovescio[n++] = '-';
     }
