@@ -48,7 +48,7 @@ constexpr std::array<std::uint64_t, 11> potenze_di_cinque = {1,      5,      25,
 // Such a float is m / 2^s, with m below 2^24 and s from 4 to 37. Its six
 // significant digits are v * 10^p rounded to an integer, for the p (0 to 10)
 // that puts six digits before the point: m * 5^p stays below 2^48, and the
-// division by 2^(s - p), at least 2^3, is a shift whose remainder says how
+// division by 2^(s - p), at least 2^4, is a shift whose remainder says how
 // to round.
 std::size_t in_notazione_piana(float valore, char* testo) noexcept {
     std::uint32_t bit = 0;
