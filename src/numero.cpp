@@ -40,77 +40,6 @@ prezzo_letto converti(bool negativo, std::string_view cifre, std::int64_t espone
 constexpr std::array<std::uint64_t, 11> potenze_di_cinque = {1,      5,      25,      125,       625,      3125,
                                                              15'625, 78'125, 390'625, 1'953'125, 9'765'625};
 
-// The usual numbers, from 2^-14 to below 2^20 and written in plain notation,
-// by exact integer arithmetic, at a fraction of the general conversion's
-// cost. Writes the number's text at testo and returns its length, or 0 when
-// the number is not one of them (the exponent form, an infinity, a NaN).
-//
-// Such a float is m / 2^s, with m below 2^24 and s from 4 to 37. Its six
-// significant digits are v * 10^p rounded to an integer, for the p (0 to 10)
-// that puts six digits before the point: m * 5^p stays below 2^48, and the
-// division by 2^(s - p), at least 2^4, is a shift whose remainder says how
-// to round.
-std::size_t in_notazione_piana(float valore, char* testo) noexcept {
-    std::uint32_t bit = 0;
-    std::memcpy(&bit, &valore, sizeof bit);
-    const int esponente_binario = static_cast<int>((bit >> 23U) & 0xFFU) - 127;  // v in [2^e, 2^(e+1))
-    if (esponente_binario < -14 || esponente_binario > 19) {
-        return 0;
-    }
-    const std::uint64_t m = (bit & 0x7F'FFFFU) | 0x80'0000U;
-    const int s = 23 - esponente_binario;
-    // floor(e * log10(2)), exact for these e: the decimal exponent of v or
-    // one less, so p is the right count of decimals or one too many.
-    int p = 5 - ((esponente_binario * 1233) >> 12);
-    auto scorrimento = static_cast<unsigned>(s - p);
-    std::uint64_t prodotto = m * potenze_di_cinque[static_cast<std::size_t>(p)];
-    if ((prodotto >> scorrimento) >= 1'000'000) {
-        if (p == 0) {
-            return 0;  // a million or more: the exponent form
-        }
-        --p;  // seven digits before the point: one decimal fewer
-        ++scorrimento;
-        prodotto = m * potenze_di_cinque[static_cast<std::size_t>(p)];
-    }
-    std::uint64_t cifre = prodotto >> scorrimento;
-    const std::uint64_t resto = prodotto & ((std::uint64_t{1} << scorrimento) - 1);
-    const std::uint64_t meta = std::uint64_t{1} << (scorrimento - 1);
-    if (resto > meta || (resto == meta && (cifre & 1U) != 0)) {
-        ++cifre;  // to nearest, an exact tie to the even digit
-    }
-    // The decimal exponent of the rounded value: one more when the rounding
-    // carried into a seventh digit. The plain notation holds -4 to 5.
-    const int esponente = (cifre == 1'000'000 ? 6 : 5) - p;
-    if (esponente < -4 || esponente > 5) {
-        return 0;
-    }
-    // The digits from the last: the decimals without their trailing zeros,
-    // the point when a decimal is left, then the units and the digits
-    // before them.
-    std::array<char, 16> rovescio;  // no need to clear: only written bytes are read
-    std::size_t n = 0;
-    int k = 0;
-    for (; k < p && cifre % 10 == 0; ++k) {
-        cifre /= 10;
-    }
-    for (; k < p; ++k) {
-        rovescio[n++] = static_cast<char>('0' + cifre % 10);
-        cifre /= 10;
-    }
-    if (n != 0) {
-        rovescio[n++] = '.';
-    }
-    do {
-        rovescio[n++] = static_cast<char>('0' + cifre % 10);
-        cifre /= 10;
-    } while (cifre != 0);
-    if (valore < 0) {
-        rovescio[n++] = '-';
-    }
-    std::reverse_copy(rovescio.data(), rovescio.data() + n, testo);
-    return n;
-}
-
 }  // namespace
 
 void scansione_prezzo::tieni(char c) noexcept { cifre_[tenute_++] = c; }
@@ -280,6 +209,75 @@ std::optional<prezzo_breve> leggi_prezzo_breve(const char* p, const char* fine) 
     }
     // All its digits are kept, leading zeros too, which change nothing.
     return prezzo_breve{converti(negativo, std::string_view(cifre.data(), tenute), -decimali), p};
+}
+
+// Such a float is m / 2^s, with m below 2^24 and s from 4 to 37. Its six
+// significant digits are v * 10^p rounded to an integer, for the p (0 to 10)
+// that puts six digits before the point: m * 5^p stays below 2^48, and the
+// division by 2^(s - p), at least 2^4, is a shift whose remainder says how
+// to round.
+std::size_t in_notazione_piana(float valore, char* testo) noexcept {
+    std::uint32_t bit = 0;
+    std::memcpy(&bit, &valore, sizeof bit);
+    const int esponente_binario = static_cast<int>((bit >> 23U) & 0xFFU) - 127;  // v in [2^e, 2^(e+1))
+    if (esponente_binario < -14 || esponente_binario > 19) {
+        return 0;
+    }
+    const std::uint64_t m = (bit & 0x7F'FFFFU) | 0x80'0000U;
+    const int s = 23 - esponente_binario;
+    // floor(e * log10(2)), exact for these e as e * 1233 / 4096 rounded
+    // down: the decimal exponent of v or one less, so p is the right count
+    // of decimals or one too many. Five units (5 * 4096) go in before the
+    // shift and come off after it, so that no negative number is shifted.
+    const int decimale_stimato = ((esponente_binario * 1233 + 5 * 4096) >> 12) - 5;
+    int p = 5 - decimale_stimato;
+    auto scorrimento = static_cast<unsigned>(s - p);
+    std::uint64_t prodotto = m * potenze_di_cinque[static_cast<std::size_t>(p)];
+    if ((prodotto >> scorrimento) >= 1'000'000) {
+        if (p == 0) {
+            return 0;  // a million or more: the exponent form
+        }
+        --p;  // seven digits before the point: one decimal fewer
+        ++scorrimento;
+        prodotto = m * potenze_di_cinque[static_cast<std::size_t>(p)];
+    }
+    std::uint64_t cifre = prodotto >> scorrimento;
+    const std::uint64_t resto = prodotto & ((std::uint64_t{1} << scorrimento) - 1);
+    const std::uint64_t meta = std::uint64_t{1} << (scorrimento - 1);
+    if (resto > meta || (resto == meta && (cifre & 1U) != 0)) {
+        ++cifre;  // to nearest, an exact tie to the even digit
+    }
+    // The decimal exponent of the rounded value: one more when the rounding
+    // carried into a seventh digit. The plain notation holds -4 to 5.
+    const int esponente = (cifre == 1'000'000 ? 6 : 5) - p;
+    if (esponente < -4 || esponente > 5) {
+        return 0;
+    }
+    // The digits from the last: the decimals without their trailing zeros,
+    // the point when a decimal is left, then the units and the digits
+    // before them.
+    std::array<char, 16> rovescio;  // no need to clear: only written bytes are read
+    std::size_t n = 0;
+    int k = 0;
+    for (; k < p && cifre % 10 == 0; ++k) {
+        cifre /= 10;
+    }
+    for (; k < p; ++k) {
+        rovescio[n++] = static_cast<char>('0' + cifre % 10);
+        cifre /= 10;
+    }
+    if (n != 0) {
+        rovescio[n++] = '.';
+    }
+    do {
+        rovescio[n++] = static_cast<char>('0' + cifre % 10);
+        cifre /= 10;
+    } while (cifre != 0);
+    if (valore < 0) {
+        rovescio[n++] = '-';
+    }
+    std::reverse_copy(rovescio.data(), rovescio.data() + n, testo);
+    return n;
 }
 
 numero_scritto::numero_scritto(float valore) noexcept {

@@ -85,6 +85,14 @@ struct prezzo_breve {
 };
 std::optional<prezzo_breve> leggi_prezzo_breve(const char* p, const char* fine) noexcept;
 
+// The usual numbers' short way, which numero_scritto takes first: a float
+// from 2^-14 to below 2^20 that the general notation writes in plain form,
+// written the same by exact integer arithmetic, at a fraction of the
+// general conversion's cost. Writes its text at testo (room for 16 bytes)
+// and returns its length; 0 for any other number (the exponent form, an
+// infinity, a NaN), which it leaves to the general conversion.
+std::size_t in_notazione_piana(float valore, char* testo) noexcept;
+
 // A number in the console's general notation: six significant digits,
 // exact ties to even, exponent form below 1e-4 and from 1e6, no trailing
 // zeros, negative zero as "0".

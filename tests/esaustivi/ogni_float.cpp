@@ -10,7 +10,9 @@
 //
 // For each pattern that is not a NaN:
 // - written: numero_scritto gives what the C library's %.6g gives for the
-//   value widened to double, but "0" for negative zero;
+//   value widened to double, but "0" for negative zero; and its short way
+//   answers wherever that text is in plain notation and the value lies
+//   from 2^-14 to below 2^20;
 // - read: its %.9g text, which names it alone among the floats, is scanned
 //   and converted back to the same float, bit for bit (an infinity is no
 //   price, and is not read); the one-pass reading of a short price, where
@@ -61,6 +63,12 @@ void controlla(std::uint32_t bit) {
     const spesa::numero_scritto scritto(f);
     if (scritto.testo() != atteso) {
         segnala(bit, "written", scritto.testo(), atteso);
+    }
+    const float assoluto = std::fabs(f);
+    char piana[16];
+    if (assoluto >= 0x1p-14F && assoluto < 0x1p20F && std::strchr(atteso, 'e') == nullptr &&
+        spesa::in_notazione_piana(f, piana) == 0) {
+        segnala(bit, "written", "by the general way", "the short way");
     }
     if (std::isinf(f)) {
         return;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace spesa {
@@ -220,7 +222,18 @@ TEST(numero_scritto, notazione_generale_a_sei_cifre) {
         {0.5F, "0.5"},
         {-0.015F, "-0.015"},
         {9.9999962F, "10"},  // the rounding carries into a new digit
+        {10.000008F, "10"},
+        {9.99999F, "9.99999"},
+        {1.234563F, "1.23456"},
         {524287.97F, "524288"},
+        {1048576.0F, "1.04858e+06"},
+        // Each count of decimals that six digits can need in plain notation.
+        {12345.6F, "12345.6"},
+        {1234.56F, "1234.56"},
+        {123.456F, "123.456"},
+        {0.123456F, "0.123456"},
+        {0.0123456F, "0.0123456"},
+        {0.00123456F, "0.00123456"},
         {0.00012345F, "0.00012345"},
         {1000.0050048828125F, "1000.01"},
         {2.0000050067901611F, "2.00001"},
@@ -240,6 +253,41 @@ TEST(numero_scritto, notazione_generale_a_sei_cifre) {
     };
     for (const caso_numero& c : casi) {
         EXPECT_EQ(numero_scritto(c.valore).testo(), c.testo) << "for " << c.valore;
+    }
+}
+
+// The short way answers for every number from 2^-14 to below 2^20 that the
+// general notation writes in plain form, with the same text, and for no
+// other.
+TEST(numero_scritto, la_via_breve_risponde_dove_la_notazione_e_piana) {
+    const struct {
+        float valore;
+        const char* testo;  // nullptr where the short way must not answer
+    } casi[] = {
+        {0.0001F, "0.0001"},  // just below 10^-4, rounded up to it
+        {0.00012345F, "0.00012345"},
+        {-0.5F, "-0.5"},
+        {99999.97F, "100000"},  // rounded up to a sixth digit before the point
+        {123456.5F, "123456"},
+        {999999.0F, "999999"},
+        {6.1035156e-05F, nullptr},  // 2^-14, in exponent form
+        {0.000099999F, nullptr},
+        {999999.5F, nullptr},
+        {1e6F, nullptr},
+        {1048576.0F, nullptr},
+        {0.0F, nullptr},
+        {std::numeric_limits<float>::denorm_min(), nullptr},
+        {std::numeric_limits<float>::infinity(), nullptr},
+        {std::numeric_limits<float>::quiet_NaN(), nullptr},
+    };
+    for (const auto& c : casi) {
+        std::array<char, 16> testo{};
+        const std::size_t n = in_notazione_piana(c.valore, testo.data());
+        if (c.testo == nullptr) {
+            EXPECT_EQ(n, 0U) << "for " << c.valore;
+        } else {
+            EXPECT_EQ(std::string_view(testo.data(), n), c.testo) << "for " << c.valore;
+        }
     }
 }
 
