@@ -241,7 +241,8 @@ std::size_t in_notazione_piana(float valore, char* testo) noexcept {
         ++scorrimento;
         prodotto = m * potenze_di_cinque[static_cast<std::size_t>(p)];
     }
-    std::uint64_t cifre = prodotto >> scorrimento;
+    // Below 10^6 here, and at most 10^6 once rounded: 32 bits divide faster.
+    auto cifre = static_cast<std::uint32_t>(prodotto >> scorrimento);
     const std::uint64_t resto = prodotto & ((std::uint64_t{1} << scorrimento) - 1);
     const std::uint64_t meta = std::uint64_t{1} << (scorrimento - 1);
     if (resto > meta || (resto == meta && (cifre & 1U) != 0)) {
