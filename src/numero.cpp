@@ -192,22 +192,33 @@ std::optional<prezzo_breve> leggi_prezzo_breve(const char* p, const char* fine) 
     }
     std::array<char, decimale::cifre_significative> cifre;  // no need to clear: only kept digits are read
     std::size_t tenute = 0;
-    std::int64_t decimali = 0;
-    bool punto = false;
-    for (; p != fine && !spazio(*p); ++p) {
-        if (cifra(*p) && tenute < cifre.size()) {
+    // Keeps the digits from p on; false at a digit past the last it can keep.
+    const auto prendi_cifre = [&]() noexcept {
+        for (; p != fine && cifra(*p); ++p) {
+            if (tenute == cifre.size()) {
+                return false;
+            }
             cifre[tenute++] = *p;
-            decimali += punto ? 1 : 0;
-        } else if (*p == '.' && !punto) {
-            punto = true;
-        } else {
-            return std::nullopt;  // an exponent, more digits, or no number
+        }
+        return true;
+    };
+    if (!prendi_cifre()) {
+        return std::nullopt;
+    }
+    const std::size_t intere = tenute;
+    if (p != fine && *p == '.') {
+        ++p;
+        if (!prendi_cifre()) {
+            return std::nullopt;
         }
     }
-    if (p == fine || tenute == 0) {
-        return std::nullopt;  // it may go on in the next piece, or it has no digit
+    // White space must end it here: an exponent, a second point or any other
+    // byte, like the end of the block, leaves the price to the scan.
+    if (p == fine || !spazio(*p) || tenute == 0) {
+        return std::nullopt;
     }
     // All its digits are kept, leading zeros too, which change nothing.
+    const auto decimali = static_cast<std::int64_t>(tenute - intere);
     return prezzo_breve{converti(negativo, std::string_view(cifre.data(), tenute), -decimali), p};
 }
 
