@@ -22,7 +22,6 @@ public:
     sorgente& operator=(const sorgente&) = delete;
     sorgente(sorgente&&) = delete;
     sorgente& operator=(sorgente&&) = delete;
-    virtual ~sorgente() = default;
 
     // Places at least one and at most spazio bytes at dove, or says that the
     // input has ended. It returns as soon as some bytes are there: on a
@@ -40,6 +39,13 @@ public:
     // of a utility that stops before the end of a seekable input. Others
     // keep what they gave.
     virtual void restituisci(std::string_view /*non_presi*/) noexcept {}
+
+protected:
+    // Never destroyed through this interface, so not virtual: a source that
+    // needs nothing undone is then trivially destroyed, and one in static
+    // storage, as the program's standard input is, has no destructor to
+    // register at every start.
+    ~sorgente() = default;
 };
 
 class destinazione {
@@ -49,10 +55,13 @@ public:
     destinazione& operator=(const destinazione&) = delete;
     destinazione(destinazione&&) = delete;
     destinazione& operator=(destinazione&&) = delete;
-    virtual ~destinazione() = default;
 
     // Writes all n bytes; false when the write failed.
     virtual bool scrivi(const char* dati, std::size_t n) noexcept = 0;
+
+protected:
+    // Never destroyed through this interface, as a source is not.
+    ~destinazione() = default;
 };
 
 }  // namespace spesa
