@@ -225,6 +225,7 @@ TEST(numero_scritto, notazione_generale_a_sei_cifre) {
         {10.000008F, "10"},
         {9.99999F, "9.99999"},
         {1.234563F, "1.23456"},
+        {0.008365185F, "0.00836519"},  // above a tie by the least remainder
         {524287.97F, "524288"},
         {1048576.0F, "1.04858e+06"},
         // Each count of decimals that six digits can need in plain notation.
