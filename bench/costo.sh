@@ -28,11 +28,12 @@ trap 'rm -rf "$lavoro"' EXIT
 # The limits (the figures, dated, with their commands, are in doc/misure.md):
 # each large input may cost 25% more than it did when its limit was set. The
 # typical dialogue is held to 1.2 times the floor built as the program is,
-# which pays the same self-relocation at every start (it stood at 1.197 on
+# which pays the same self-relocation at every start (it stood at 1.192 on
 # 2026-12-19, once the parts of the C++ runtime that the program never uses
 # had left the link and the usual numbers took short ways in and out), and
-# just above where it stands against the plain static floor (2.080 that
-# day).
+# just above where it stands against the plain static floor (2.071 that
+# day). Both counts move by some 70 instructions with the folders that the
+# programs run from, so the limits keep that much room.
 limite_tipico=2.09
 limite_tipico_pie=1.20
 declare -A limite_per_byte=([spazi]=0.87 [cifre]=0.40 [nome]=1.58)
