@@ -2,21 +2,18 @@
 
 namespace spesa {
 
-using fa = macchina_pausa::azione::tipo;
-using accade = macchina_pausa::evento::tipo;
+using tipo_azione = macchina_pausa::azione::tipo;
+using tipo_evento = macchina_pausa::evento::tipo;
 
 // The settings are read here, once the caller holds the pause's signals: a
 // stop before the hold would let the user change them at the shell.
 macchina_pausa::azioni macchina_pausa::inizia() noexcept {
     fase_ = fase::preparazione;
-    return azioni().e({fa::rileggi}).e({fa::prendi_il_modo});
+    return azioni().poi({tipo_azione::rileggi}).poi({tipo_azione::prendi_il_modo});
 }
 
 macchina_pausa::attesa macchina_pausa::cosa_attendere() const noexcept {
-    return {.tasto = nel_modo(),
-            .riga = nel_modo() && riga_da_scrivere(),
-            .a_tempo = fase_ == fase::coda_del_tasto,
-            .ripresa = true};
+    return {.tasto = nel_modo(), .riga = nel_modo() && riga_da_scrivere(), .a_tempo = nel_modo() && tasto_iniziato_};
 }
 
 macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
@@ -24,30 +21,30 @@ macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
         return {};
     }
     switch (e.che) {
-    case accade::segnale:
+    case tipo_evento::segnale:
         return segnale(e.numero, e.g);
-    case accade::segnali_visti:
+    case tipo_evento::segnali_visti:
         if (fase_ != fase::sospesa) {
             return {};
         }
         // Only now: a CONT among this wait's signals, after the stop, has
         // undone it, and a stop then would wait for a CONT that is gone.
         fase_ = fase::ferma;
-        return azioni().e({fa::fermati, stop_});
-    case accade::modo:
-        return fase_ == fase::preparazione ? modo(e.e) : azioni();
-    case accade::pronti:
+        return azioni().poi({tipo_azione::fermati, stop_});
+    case tipo_evento::modo:
+        return fase_ == fase::preparazione ? modo(e.risultato) : azioni();
+    case tipo_evento::pronti:
         return pronti(e);
-    case accade::byte_letti:
-        return byte_letti(e.numero);
-    case accade::tempo_scaduto:
-    case accade::ingresso_finito:
+    case tipo_evento::byte_letti:
+        return byte_letti();
+    case tipo_evento::tempo_scaduto:
+    case tipo_evento::ingresso_finito:
         return nel_modo() ? chiudi() : azioni();
-    case accade::scritto:
+    case tipo_evento::scritto:
         return scritto(e);
-    case accade::dopo_lo_stop:
-        // A stop undone before it was taken, or dropped by the system (an
-        // orphaned process group), showed nothing of the shell's.
+    case tipo_evento::dopo_lo_stop:
+        // A stop dropped by the system (an orphaned process group) showed
+        // nothing of the shell's.
         return fase_ == fase::ferma ? riprendi(e.fermato) : azioni();
     }
     return {};
@@ -56,39 +53,43 @@ macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
 // Each time the mode is taken, what was typed before the line showed is
 // dropped: at the start, and after a resume, where the shell leaves what
 // was typed after fg.
-macchina_pausa::azioni macchina_pausa::modo(esito e) noexcept {
-    if (e == esito::fatto) {
+macchina_pausa::azioni macchina_pausa::modo(esito risultato) noexcept {
+    if (risultato == esito::fatto) {
         fase_ = fase::attesa;
-        return azioni().e({fa::svuota_ingresso});
+        return azioni().poi({tipo_azione::svuota_ingresso});
     }
-    if (e == esito::sottofondo && !avvio_.ttin_ignorato) {
+    if (risultato == esito::sottofondo && !avvio_.ttin_ignorato) {
         fase_ = fase::ferma;  // as a read of the terminal would stop it, until fg
-        return azioni().e({fa::fermati, avvio_.sigttin});
+        return azioni().poi({tipo_azione::fermati, avvio_.sigttin});
     }
     fase_ = fase::finita;  // it cannot have the terminal, nor stop to wait for it
-    return azioni().e({fa::rimetti}).e({fa::fine});
+    return azioni().poi({tipo_azione::rimetti}).poi({tipo_azione::fine});
 }
 
 // The user may have changed the settings at the shell while the job was
-// stopped; under the shell's lines the line shows once more.
-macchina_pausa::azioni macchina_pausa::riprendi(bool riga_di_nuovo) noexcept {
-    if (riga_di_nuovo && !riga_fallita_) {
+// stopped. Where the shell may have written over the line (riga_coperta:
+// the job was stopped), a terminal shows it once more; a file or a pipe
+// holds it once already.
+macchina_pausa::azioni macchina_pausa::riprendi(bool riga_coperta) noexcept {
+    if (riga_coperta && avvio_.riga_su_terminale && !riga_fallita_) {
         di_nuovo_ = di_nuovo_ || scritti_ > 0;
         scritti_ = 0;
     }
     fase_ = fase::preparazione;
-    return azioni().e({fa::rileggi}).e({fa::prendi_il_modo});
+    return azioni().poi({tipo_azione::rileggi}).poi({tipo_azione::prendi_il_modo});
 }
 
 macchina_pausa::azioni macchina_pausa::segnale(int numero, genere g) noexcept {
     if (g == genere::fine) {
         const bool nel = nel_modo();
         fase_ = fase::terminata;
-        return nel ? azioni().e({fa::rimetti}).e({fa::termina, numero}) : azioni().e({fa::termina, numero});
+        return nel ? azioni().poi({tipo_azione::rimetti}).poi({tipo_azione::termina, numero})
+                   : azioni().poi({tipo_azione::termina, numero});
     }
     if (g == genere::ripresa) {
-        // After the stop: undone before it was taken. Alone: after SIGSTOP,
-        // which no handler sees, or from outside.
+        // After the stop: undone before it was taken, so nothing came over
+        // the line. Alone: after SIGSTOP, which no handler sees, or from
+        // outside, and the shell may have written.
         return fase_ == fase::sospesa ? riprendi(false) : nel_modo() ? riprendi(true) : azioni();
     }
     // SIGTTOU has the handler even when ignored, so that the kernel refuses
@@ -101,55 +102,47 @@ macchina_pausa::azioni macchina_pausa::segnale(int numero, genere g) noexcept {
         fase_ = fase::sospesa;
         stop_ = numero;
     }
-    return nel ? azioni().e({fa::rimetti}) : azioni();
+    return nel ? azioni().poi({tipo_azione::rimetti}) : azioni();
 }
 
 // The line first, then the key: a key that ends the pause finds the line
-// as far as it has gone. A write that lets the signals through is alone in
-// its step: what came during it is given before the key is read.
+// as far as it has gone. The line's write lets the signals through, so it
+// is alone in its step: what came during it is given before the key is read.
 macchina_pausa::azioni macchina_pausa::pronti(const evento& e) const noexcept {
-    azioni a;
     if (!nel_modo()) {
-        return a;
-    }
-    if (e.errori && riga_da_scrivere()) {
-        a.e({.che = fa::scrivi_riga,
-             .numero = static_cast<int>(scritti_),
-             .di_nuovo = di_nuovo_,
-             .tra_i_segnali = avvio_.riga_bloccante});
-        if (avvio_.riga_bloccante) {
-            return a;
-        }
-    }
-    if (e.tastiera) {
-        a.e({fa::leggi_il_tasto});
-    }
-    return a;
-}
-
-// A key can send more than one byte: an escape sequence (an arrow) or a
-// letter of several bytes in UTF-8. What comes within a moment of its first
-// byte is the same key, read however it arrives; the moment ends it, even
-// in a stream that never pauses.
-macchina_pausa::azioni macchina_pausa::byte_letti(int primo) noexcept {
-    if (fase_ != fase::attesa) {
         return {};
     }
-    if (primo != 0x1b && primo < 0xc0) {
-        return chiudi();
+    if (e.errori && riga_da_scrivere()) {
+        return azioni().poi(
+            {.che = tipo_azione::scrivi_riga, .numero = static_cast<int>(scritti_), .di_nuovo = di_nuovo_});
     }
-    fase_ = fase::coda_del_tasto;
-    return azioni().e({fa::aspetta_il_resto});
+    return e.tastiera ? azioni().poi({tipo_azione::leggi_il_tasto}) : azioni();
 }
 
-// The key is whole. What is still queued came with it (the rest of a paste)
-// and is dropped before the settings go back, so that the shell never reads
-// it; the line's end is due once the whole line has shown, then or before
-// a resume: the row still holds it where nothing was written over it.
+// Every key has its moment, whatever its first byte: what keeps coming
+// without a quiet gap is the same key (an arrow's escape sequence, a letter
+// of several bytes, a paste that arrives in pieces), and the moment's cap
+// ends it even in a stream that never pauses. A key once begun ends the
+// pause: a resume keeps it, and its moment.
+macchina_pausa::azioni macchina_pausa::byte_letti() noexcept {
+    if (!nel_modo()) {
+        return {};
+    }
+    tasto_iniziato_ = true;
+    return azioni().poi({tipo_azione::aspetta_il_resto});
+}
+
+// The key is whole. What is still queued came with it and is dropped
+// before the settings go back, so that the shell never reads it; the
+// line's end is due once the whole line has shown, then or before a
+// resume: the row still holds it where nothing was written over it.
 macchina_pausa::azioni macchina_pausa::chiudi() noexcept {
     const bool a_capo = !riga_fallita_ && intera_;
     fase_ = fase::finita;
-    return azioni().e({fa::svuota_ingresso}).e({fa::rimetti}).e({.che = fa::fine, .a_capo = a_capo});
+    return azioni()
+        .poi({tipo_azione::svuota_ingresso})
+        .poi({tipo_azione::rimetti})
+        .poi({.che = tipo_azione::fine, .a_capo = a_capo});
 }
 
 // Whatever a write of the pause's own raises (SIGPIPE, SIGXFSZ) is that
@@ -157,7 +150,7 @@ macchina_pausa::azioni macchina_pausa::chiudi() noexcept {
 macchina_pausa::azioni macchina_pausa::scritto(const evento& e) noexcept {
     azioni a;
     if (e.proprio != 0) {
-        a.e({fa::scarta, e.proprio});
+        a.poi({tipo_azione::scarta, e.proprio});
     }
     if (nel_modo()) {
         riga_fallita_ = riga_fallita_ || e.fallito;

@@ -12,11 +12,10 @@ namespace spesa {
 class macchina_pausa {
 public:
     enum class fase : unsigned char {
-        preparazione,    // the answer to prendi_il_modo comes next
-        attesa,          // in the mode: the key is awaited, the line written while there is room
-        coda_del_tasto,  // in the mode: a key of several bytes has begun
-        sospesa,         // the settings back: the stop is taken once this wait's signals are all given
-        ferma,           // dopo_lo_stop comes next
+        preparazione,  // the answer to prendi_il_modo comes next
+        attesa,        // in the mode: the key awaited (or the rest of one begun), the line written while there is room
+        sospesa,       // the settings back: the stop is taken once this wait's signals are all given
+        ferma,         // dopo_lo_stop comes next
         finita,
         terminata,  // the process ends by a signal
     };
@@ -27,10 +26,10 @@ public:
         enum class tipo : unsigned char {
             segnale,          // in the order the signals came
             segnali_visti,    // every signal of this wait has been given
-            modo,             // prendi_il_modo went as e says
+            modo,             // prendi_il_modo went as risultato says
             pronti,           // the wait found tastiera readable, errori writable, or both
-            byte_letti,       // a read of the key, numero its first byte
-            tempo_scaduto,    // the key's moment, from its first byte, has passed
+            byte_letti,       // a read of the key found bytes
+            tempo_scaduto,    // the key's moment has passed
             ingresso_finito,  // no more input: hung up
             scritto,          // numero bytes, or fallito; proprio: a signal the write raised
             dopo_lo_stop,     // fermati returned; fermato: the job did stop, and a CONT resumed it
@@ -38,7 +37,7 @@ public:
         tipo che;
         int numero = 0;
         genere g = genere::fine;
-        esito e = esito::fatto;
+        esito risultato = esito::fatto;
         bool fallito = false;
         int proprio = 0;
         bool fermato = false;
@@ -50,11 +49,11 @@ public:
         enum class tipo : unsigned char {
             rileggi,          // the settings afresh, kept unless they are the pause's mode
             prendi_il_modo,   // the pause's mode, at once
-            svuota_ingresso,  // drop what is queued: typed ahead, or the rest of the key's burst
+            svuota_ingresso,  // drop what is queued: typed ahead, or the rest of the key
             rimetti,          // the settings kept back on the terminal
             leggi_il_tasto,
-            aspetta_il_resto,  // the rest of the key within a moment from now, however much comes
-            scrivi_riga,       // the line from byte numero, as the fields below say
+            aspetta_il_resto,  // the key's moment: until a short quiet gap, and at most a cap from its first byte
+            scrivi_riga,       // the line from byte numero, with the signals let through: a signal ends it
             scarta,            // drop the pending signal numero
             fermati,           // stop by numero's default action, until CONT
             termina,           // end by numero's default action
@@ -62,14 +61,13 @@ public:
         };
         tipo che;
         int numero = 0;
-        bool di_nuovo = false;       // scrivi_riga: a carriage return first, so the line shows once on its row
-        bool tra_i_segnali = false;  // scrivi_riga: a write that can block, made with the signals let through
-        bool a_capo = false;         // fine: the line's end is due
+        bool di_nuovo = false;  // scrivi_riga: the line again, after one byte that starts a row to hold it
+        bool a_capo = false;    // fine: the line's end is due
     };
     struct azioni {
         std::array<azione, 3> elenco{};
         std::size_t quante = 0;
-        azioni& e(azione a) noexcept {
+        azioni& poi(azione a) noexcept {
             elenco[quante++] = a;
             return *this;
         }
@@ -81,19 +79,15 @@ public:
         bool tasto = false;
         bool riga = false;
         bool a_tempo = false;  // it ends when the key's moment passes
-        // SIGCONT let through even where the caller held it: the job goes on
-        // at a CONT whatever its mask, and the pause must see it to take its
-        // mode again.
-        bool ripresa = false;
     };
 
     struct avvio {
         std::size_t lunghezza_riga = 0;  // 0: no standard error to show it on
+        bool riga_su_terminale = false;  // standard error is a terminal, where the shell can write over the line
         int sigttin = 0;
         int sigttou = 0;
         bool ttin_ignorato = false;  // ignored or held at the start: the job cannot stop by it
         bool ttou_ignorato = false;
-        bool riga_bloccante = false;  // a write of the line can block: a terminal the pause could not open anew
     };
 
     explicit macchina_pausa(const avvio& a) noexcept : avvio_(a) {}
@@ -106,24 +100,25 @@ public:
 
 private:
     azioni segnale(int numero, genere g) noexcept;
-    azioni modo(esito e) noexcept;
+    azioni modo(esito risultato) noexcept;
     azioni pronti(const evento& e) const noexcept;
-    azioni byte_letti(int primo) noexcept;
+    azioni byte_letti() noexcept;
     azioni scritto(const evento& e) noexcept;
     azioni chiudi() noexcept;
-    azioni riprendi(bool riga_di_nuovo) noexcept;
-    [[nodiscard]] bool nel_modo() const noexcept { return fase_ == fase::attesa || fase_ == fase::coda_del_tasto; }
-    // The bytes of this showing: the line, and the carriage return before it
-    // when it shows again.
+    azioni riprendi(bool riga_coperta) noexcept;
+    [[nodiscard]] bool nel_modo() const noexcept { return fase_ == fase::attesa; }
+    // The bytes of this showing: the line, and the byte before it when it
+    // shows again.
     [[nodiscard]] std::size_t da_mostrare() const noexcept { return avvio_.lunghezza_riga + (di_nuovo_ ? 1 : 0); }
 
     avvio avvio_;
     fase fase_ = fase::preparazione;
     int stop_ = 0;             // in fase sospesa, the stop to take
     std::size_t scritti_ = 0;  // bytes of this showing written
-    bool di_nuovo_ = false;    // some of the line has shown before: it starts its row again
+    bool di_nuovo_ = false;    // some of the line has shown before: it starts a row again
     bool intera_ = false;      // the whole line has shown
     bool riga_fallita_ = false;
+    bool tasto_iniziato_ = false;  // the key's first byte is read: the pause ends when its moment does
 };
 
 }  // namespace spesa

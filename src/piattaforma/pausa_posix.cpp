@@ -5,19 +5,19 @@
 // pselect, which lets the pause's signals through in the same step as it
 // waits; the calls that set the terminal, around which SIGTTOU alone is
 // let through, so that the kernel refuses the terminal to a job in the
-// background (with SIGTTOU held it would let the call through); and a
-// write of the line that can block. The handler only notes each signal, in
-// order. Nothing that can block without bound runs while they are held: the
-// mode is set at once (TCSANOW), the line is written without blocking when
-// the wait says there is room, the key read when it is there, and the
-// line's end written once the pause is over.
+// background (with SIGTTOU held it would let the call through); and the
+// line's write, which blocks where the terminal's output is stopped
+// (Ctrl+S). The handler only notes each signal, in order. Nothing that can
+// block without bound runs while they are held: the mode is set at once
+// (TCSANOW), the key read when it is there, and the line's end written once
+// the pause is over.
 #include "macchina_pausa.hpp"
 #include "messaggi.hpp"
 #include "pausa.hpp"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <algorithm>
@@ -138,16 +138,16 @@ termios modo_da(const termios& utente) noexcept {
 class segnali_tenuti {
 public:
     segnali_tenuti() noexcept {
-        sigemptyset(&tenuti_);
+        sigemptyset(&della_pausa_);
         for (int s = 1; s < NSIG; ++s) {
             if (della_pausa(s)) {
-                sigaddset(&tenuti_, s);
+                sigaddset(&della_pausa_, s);
             }
         }
-        static_cast<void>(::sigprocmask(SIG_BLOCK, &tenuti_, &maschera_prima_));
+        static_cast<void>(::sigprocmask(SIG_BLOCK, &della_pausa_, &maschera_prima_));
         quanti = 0;
         for (int s = 1; s < NSIG; ++s) {
-            if (sigismember(&tenuti_, s) == 1) {
+            if (sigismember(&della_pausa_, s) == 1) {
                 gestisci(s, annota, &prima_[static_cast<std::size_t>(s)]);
                 if (prima_[static_cast<std::size_t>(s)].sa_handler == SIG_IGN && s != SIGCONT && s != SIGTTOU) {
                     static_cast<void>(::sigaction(s, &prima_[static_cast<std::size_t>(s)], nullptr));
@@ -166,35 +166,35 @@ public:
         return prima_[static_cast<std::size_t>(s)].sa_handler == SIG_IGN || sigismember(&maschera_prima_, s) == 1;
     }
 
-    // The one wait, with the mask from before the pause, SIGCONT let
-    // through when ripresa says so. select, not poll: macOS's poll does not
-    // support devices.
-    int attendi(int quanti_fd, fd_set* leggibili, fd_set* scrivibili, const timespec* limite,
-                bool ripresa) const noexcept {
-        const sigset_t maschera = maschera_dell_attesa(ripresa);
+    // The one wait, with the mask from before the pause. select, not poll:
+    // macOS's poll does not support devices.
+    int attendi(int quanti_fd, fd_set* leggibili, fd_set* scrivibili, const timespec* limite) const noexcept {
+        const sigset_t maschera = maschera_dell_attesa();
         return ::pselect(quanti_fd, leggibili, scrivibili, nullptr, limite, &maschera);
     }
 
     // A call that can block, made with the wait's mask, so that a signal
     // ends it as it would end the wait; but SIGPIPE and SIGXFSZ stay held, so
     // that the call's own are told from those from outside. Not made when a
-    // signal came as the mask opened: the wait takes that first.
+    // signal came as the mask opened: the wait takes that first. Only one
+    // that lands after that look and before the call enters the kernel, a
+    // few instructions, waits for the call to end.
     template <typename F>
     void tra_i_segnali(F chiamata) noexcept {
-        sigset_t maschera = maschera_dell_attesa(true);
+        sigset_t maschera = maschera_dell_attesa();
         sigaddset(&maschera, SIGPIPE);
         sigaddset(&maschera, SIGXFSZ);
-        sigset_t tenuta{};
-        static_cast<void>(::sigprocmask(SIG_SETMASK, &maschera, &tenuta));
-        if (!noti()) {
+        sigset_t di_prima{};
+        static_cast<void>(::sigprocmask(SIG_SETMASK, &maschera, &di_prima));
+        if (!annotati_da_dare()) {
             chiamata();
         }
-        static_cast<void>(::sigprocmask(SIG_SETMASK, &tenuta, nullptr));
+        static_cast<void>(::sigprocmask(SIG_SETMASK, &di_prima, nullptr));
     }
 
-    [[nodiscard]] bool noti() const noexcept { return letti_ < quanti; }
+    [[nodiscard]] bool annotati_da_dare() const noexcept { return letti_ < quanti; }
 
-    int prossimo() noexcept {  // the next signal noted; 0 when none is left
+    int prossimo_annotato() noexcept {  // 0 when none is left
         if (letti_ < quanti) {
             return arrivati[static_cast<std::size_t>(letti_++)];
         }
@@ -247,7 +247,10 @@ public:
         return continuato && !gia_ripreso;
     }
 
-    // Ends the process by s's default action, as without the pause.
+    // Ends the process by s's default action, as without the pause. Where
+    // the system ignores that action (process 1 of a PID namespace, as a
+    // container runs its command), it ends with the status a shell gives
+    // for that signal.
     [[noreturn]] void termina(int s) noexcept {
         rimetti_le_disposizioni();
         gestisci(s, SIG_DFL);
@@ -255,95 +258,52 @@ public:
         sigset_t maschera = maschera_prima_;
         sigdelset(&maschera, s);
         static_cast<void>(::sigprocmask(SIG_SETMASK, &maschera, nullptr));
-        ::_exit(128 + s);  // not reached
+        ::_exit(128 + s);
     }
 
 private:
-    [[nodiscard]] sigset_t maschera_dell_attesa(bool ripresa) const noexcept {
+    // SIGCONT let through even where the caller held it: the job goes on at
+    // a CONT whatever its mask, and the pause must see it to take its mode
+    // again.
+    [[nodiscard]] sigset_t maschera_dell_attesa() const noexcept {
         sigset_t maschera = maschera_prima_;
-        if (ripresa) {
-            sigdelset(&maschera, SIGCONT);
-        }
+        sigdelset(&maschera, SIGCONT);
         return maschera;
     }
     void gestisci(int s, void (*gestore)(int), struct sigaction* prima = nullptr) const noexcept {
         struct sigaction a {};
         a.sa_handler = gestore;
-        a.sa_mask = tenuti_;
+        a.sa_mask = della_pausa_;
         static_cast<void>(::sigaction(s, &a, prima));
     }
     void rimetti_le_disposizioni() noexcept {
         for (int s = 1; s < NSIG; ++s) {
-            if (sigismember(&tenuti_, s) == 1) {
+            if (sigismember(&della_pausa_, s) == 1) {
                 static_cast<void>(::sigaction(s, &prima_[static_cast<std::size_t>(s)], nullptr));
             }
         }
     }
 
-    sigset_t tenuti_{};
+    sigset_t della_pausa_{};
     sigset_t maschera_prima_{};
     std::array<struct sigaction, NSIG> prima_{};
     std::sig_atomic_t letti_ = 0;
 };
 
-// Where the line goes. A terminal is opened anew, without blocking: its
-// output can be stopped (Ctrl+S) after the wait said it had room, and a
-// write must not then wait with the signals held; the open file that the
-// shell shares keeps its flags. A terminal that cannot be opened anew (su
-// to another user) is written with the signals let through. A pipe or a
-// file that the wait says takes a write takes the line whole, which is
-// shorter than PIPE_BUF.
-class uscita_della_riga {
-public:
-    uscita_della_riga() noexcept {
-        if (::isatty(fd_errori) == 0) {
-            return;
-        }
-        bloccante_ = true;
-        std::array<char, 256> nome{};
-        struct stat errori {};
-        if (::ttyname_r(fd_errori, nome.data(), nome.size()) != 0 || ::fstat(fd_errori, &errori) != 0) {
-            return;
-        }
-        int fd = -1;
-        do {
-            fd = ::open(nome.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        struct stat propria {};
-        if (fd >= 0 && fd < FD_SETSIZE && ::fstat(fd, &propria) == 0 && propria.st_rdev == errori.st_rdev) {
-            fd_ = fd;
-            bloccante_ = false;
-        } else if (fd >= 0) {
-            static_cast<void>(::close(fd));
-        }
-    }
-    ~uscita_della_riga() {
-        if (fd_ != fd_errori) {
-            static_cast<void>(::close(fd_));
-        }
-    }
-    uscita_della_riga(const uscita_della_riga&) = delete;
-    uscita_della_riga& operator=(const uscita_della_riga&) = delete;
-
-    [[nodiscard]] int fd() const noexcept { return fd_; }
-    [[nodiscard]] bool bloccante() const noexcept { return bloccante_; }
-    // The terminal opened anew, non-blocking: a write there never waits.
-    [[nodiscard]] bool propria() const noexcept { return fd_ != fd_errori; }
-
-private:
-    int fd_ = fd_errori;
-    bool bloccante_ = false;
-};
-
-// The line once more, at the start of its row: where nothing was written
-// since (SIGSTOP and SIGCONT from elsewhere, or SIGCONT alone) it shows over
-// itself, not twice on one row.
-constexpr auto riga_di_nuovo = [] {
+// The line once more, after a byte that starts a row to hold it: a
+// carriage return where the terminal's row holds the whole line, so that it
+// shows over itself where nothing was written since (SIGSTOP and SIGCONT
+// from elsewhere, or SIGCONT alone); a new row where the line wraps, since
+// a carriage return goes back only to its last row, or where the width is
+// not known.
+std::array<char, messaggi::pausa.size() + 1> riga_di_nuovo() noexcept {
+    winsize finestra{};
+    const bool ci_sta = ::ioctl(fd_errori, TIOCGWINSZ, &finestra) == 0 && finestra.ws_col >= messaggi::pausa.size();
     std::array<char, messaggi::pausa.size() + 1> r{};
-    r[0] = '\r';
+    r[0] = ci_sta ? '\r' : '\n';
     std::copy(messaggi::pausa.begin(), messaggi::pausa.end(), r.begin() + 1);
     return r;
-}();
+}
 
 // The events for the machine, the next one on top: a call's answer is the
 // next event, before the rest of what the wait brought.
@@ -368,8 +328,8 @@ private:
 // inside an action.
 class conducente {
 public:
-    conducente(segnali_tenuti& segnali, const uscita_della_riga& riga, const termios& utente, macchina& m) noexcept
-        : segnali_(segnali), riga_(riga), utente_(utente), modo_(modo_da(utente)), m_(m) {}
+    conducente(segnali_tenuti& segnali, const termios& utente, macchina& m) noexcept
+        : segnali_(segnali), utente_(utente), modo_(modo_da(utente)), m_(m) {}
 
     // Until the pause is over; true when its line's end is due.
     bool conduci() noexcept {
@@ -385,7 +345,15 @@ public:
     }
 
 private:
-    using tipo = macchina::evento::tipo;
+    using tipo_evento = macchina::evento::tipo;
+    using tipo_azione = macchina::azione::tipo;
+    using orologio = std::chrono::steady_clock;
+
+    // The bytes of one key press, or of one piece of a paste, come together,
+    // and the pieces of a paste a few milliseconds apart: the key's moment
+    // ends at a quiet gap, and at the latest at a cap from its first byte.
+    static constexpr std::chrono::milliseconds quiete_del_tasto{50};
+    static constexpr std::chrono::milliseconds tetto_del_tasto{300};
 
     void esegui(const macchina::azioni& azioni) noexcept {
         // Each action answers with one event at most.
@@ -393,39 +361,43 @@ private:
         std::size_t quante = 0;
         for (const macchina::azione& a : azioni) {
             switch (a.che) {
-            case macchina::azione::tipo::rileggi:
+            case tipo_azione::rileggi:
                 rileggi();
                 break;
-            case macchina::azione::tipo::prendi_il_modo:
-                risposte[quante++] = {.che = tipo::modo, .e = imposta(modo_)};
+            case tipo_azione::prendi_il_modo:
+                risposte[quante++] = {.che = tipo_evento::modo, .risultato = imposta(modo_)};
                 break;
-            case macchina::azione::tipo::svuota_ingresso:
+            case tipo_azione::svuota_ingresso:
                 static_cast<void>(segnali_.sul_terminale([] { return ::tcflush(fd_tastiera, TCIFLUSH); }));
                 break;
-            case macchina::azione::tipo::rimetti:
+            case tipo_azione::rimetti:
                 static_cast<void>(imposta(utente_));
                 break;
-            case macchina::azione::tipo::leggi_il_tasto:
+            case tipo_azione::leggi_il_tasto:
                 if (const auto e = leggi_il_tasto()) {
                     risposte[quante++] = *e;
                 }
                 break;
-            case macchina::azione::tipo::aspetta_il_resto:
-                // The bytes of one key press arrive together.
-                scadenza_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+            case tipo_azione::aspetta_il_resto: {
+                const orologio::time_point ora = orologio::now();
+                if (!tetto_) {
+                    tetto_ = ora + tetto_del_tasto;  // the pause reads one key: its first byte is now
+                }
+                scadenza_ = std::min(ora + quiete_del_tasto, *tetto_);
                 break;
-            case macchina::azione::tipo::scrivi_riga:
+            }
+            case tipo_azione::scrivi_riga:
                 risposte[quante++] = scrivi_riga(a);
                 break;
-            case macchina::azione::tipo::scarta:
+            case tipo_azione::scarta:
                 scarta(a.numero);
                 break;
-            case macchina::azione::tipo::fermati:
-                risposte[quante++] = {.che = tipo::dopo_lo_stop, .fermato = segnali_.fermati(a.numero)};
+            case tipo_azione::fermati:
+                risposte[quante++] = {.che = tipo_evento::dopo_lo_stop, .fermato = segnali_.fermati(a.numero)};
                 break;
-            case macchina::azione::tipo::termina:
+            case tipo_azione::termina:
                 segnali_.termina(a.numero);  // does not return
-            case macchina::azione::tipo::fine:
+            case tipo_azione::fine:
                 a_capo_ = a.a_capo;
                 break;
             }
@@ -443,39 +415,39 @@ private:
         fd_set scrivibili{};
         FD_SET(fd_tastiera, &leggibili);
         if (voluta.riga) {
-            FD_SET(riga_.fd(), &scrivibili);
+            FD_SET(fd_errori, &scrivibili);
         }
         timespec resta{};  // what is left of the key's moment, which is under a second
         if (voluta.a_tempo) {
-            const auto ns = std::chrono::nanoseconds(scadenza_ - std::chrono::steady_clock::now()).count();
+            const auto ns = std::chrono::nanoseconds(scadenza_ - orologio::now()).count();
             resta.tv_nsec = static_cast<long>(std::max<decltype(ns)>(0, ns));
         }
         int pronti = 0;
         int errore = 0;
-        if (!segnali_.noti()) {
-            pronti = segnali_.attendi(std::max(fd_tastiera, riga_.fd()) + 1, &leggibili, &scrivibili,
-                                      voluta.a_tempo ? &resta : nullptr, voluta.ripresa);
+        if (!segnali_.annotati_da_dare()) {
+            pronti = segnali_.attendi(std::max(fd_tastiera, fd_errori) + 1, &leggibili, &scrivibili,
+                                      voluta.a_tempo ? &resta : nullptr);
             errore = errno;
         }
         std::array<int, arrivati.size()> segnali{};
         std::size_t quanti_segnali = 0;
-        for (int s = segnali_.prossimo(); s != 0; s = segnali_.prossimo()) {
+        for (int s = segnali_.prossimo_annotato(); s != 0; s = segnali_.prossimo_annotato()) {
             segnali[quanti_segnali++] = s;
         }
         if (quanti_segnali > 0) {
-            eventi_.metti({.che = tipo::segnali_visti});  // then wait again: what it saw may be out of date
+            eventi_.metti({.che = tipo_evento::segnali_visti});  // then wait again: what it saw may be out of date
             while (quanti_segnali > 0) {
                 const int s = segnali[--quanti_segnali];
-                eventi_.metti({.che = tipo::segnale, .numero = s, .g = genere_di(s)});
+                eventi_.metti({.che = tipo_evento::segnale, .numero = s, .g = genere_di(s)});
             }
         } else if (pronti < 0 && errore != EINTR) {
-            eventi_.metti({.che = tipo::ingresso_finito});  // the pause cannot wait on
-        } else if (pronti == 0 || (voluta.a_tempo && std::chrono::steady_clock::now() >= scadenza_)) {
-            eventi_.metti({.che = tipo::tempo_scaduto});  // a key's stream that never pauses ends too
+            eventi_.metti({.che = tipo_evento::ingresso_finito});  // the pause cannot wait on
+        } else if (pronti == 0 || (voluta.a_tempo && orologio::now() >= scadenza_)) {
+            eventi_.metti({.che = tipo_evento::tempo_scaduto});  // a key's stream that never pauses ends too
         } else if (pronti > 0) {
-            eventi_.metti({.che = tipo::pronti,
+            eventi_.metti({.che = tipo_evento::pronti,
                            .tastiera = FD_ISSET(fd_tastiera, &leggibili) != 0,
-                           .errori = voluta.riga && FD_ISSET(riga_.fd(), &scrivibili) != 0});
+                           .errori = voluta.riga && FD_ISSET(fd_errori, &scrivibili) != 0});
         }
     }
 
@@ -500,27 +472,28 @@ private:
         if (letti < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             return std::nullopt;
         }
-        return letti <= 0 ? macchina::evento{.che = tipo::ingresso_finito}
-                          : macchina::evento{.che = tipo::byte_letti, .numero = static_cast<unsigned char>(tasto[0])};
+        return macchina::evento{.che = letti <= 0 ? tipo_evento::ingresso_finito : tipo_evento::byte_letti};
     }
 
+    // On standard error itself, wherever it leads, with the signals let
+    // through: a terminal whose output is stopped holds the write, and a
+    // signal ends it.
     macchina::evento scrivi_riga(const macchina::azione& a) noexcept {
-        const std::string_view tutta =
-            a.di_nuovo ? std::string_view(riga_di_nuovo.data(), riga_di_nuovo.size()) : messaggi::pausa;
+        std::array<char, messaggi::pausa.size() + 1> di_nuovo{};
+        std::string_view tutta = messaggi::pausa;
+        if (a.di_nuovo) {
+            di_nuovo = riga_di_nuovo();
+            tutta = std::string_view(di_nuovo.data(), di_nuovo.size());
+        }
         const std::string_view testo = tutta.substr(std::min(tutta.size(), static_cast<std::size_t>(a.numero)));
         const segnali_della_scrittura segnali;
         ssize_t scritti = 0;
         int errore = 0;
-        const auto scrivi = [&] {
-            scritti = ::write(riga_.fd(), testo.data(), testo.size());
+        segnali_.tra_i_segnali([&] {
+            scritti = ::write(fd_errori, testo.data(), testo.size());
             errore = errno;
-        };
-        if (a.tra_i_segnali) {
-            segnali_.tra_i_segnali(scrivi);
-        } else {
-            scrivi();
-        }
-        macchina::evento e{.che = tipo::scritto, .numero = static_cast<int>(std::max<ssize_t>(0, scritti))};
+        });
+        macchina::evento e{.che = tipo_evento::scritto, .numero = static_cast<int>(std::max<ssize_t>(0, scritti))};
         if (scritti < 0 && errore != EINTR && errore != EAGAIN && errore != EWOULDBLOCK) {
             e.fallito = true;
             e.proprio = segnali.propri(errore);
@@ -529,24 +502,23 @@ private:
     }
 
     segnali_tenuti& segnali_;
-    const uscita_della_riga& riga_;
     termios utente_;
     termios modo_;
     macchina& m_;
     eventi_in_arrivo eventi_;
-    std::chrono::steady_clock::time_point scadenza_{};
+    orologio::time_point scadenza_{};
+    std::optional<orologio::time_point> tetto_;
     bool a_capo_ = false;
 };
 
-// The line's end, once the pause is over and every signal is as before:
-// written only if standard error takes it at once (a full pipe must not hold
-// the end of the run), and a SIGPIPE or SIGXFSZ that the write raises is its
-// failure, as the line's own. The terminal opened anew is not asked first:
-// its non-blocking write says as much, while a wait on a terminal first
-// waits for the kernel to take in what was typed, which a flood of keys
-// keeps busy for as long as it lasts.
-void fine_riga(const uscita_della_riga& riga) noexcept {
-    const int fd = riga.fd();
+// The line's end, once the pause is over and every signal is as before,
+// and a SIGPIPE or SIGXFSZ that the write raises is its failure, as the
+// line's own. A pipe or a file is written only if it takes the line's end
+// at once: a full pipe must not hold the end of the run. A terminal is not
+// asked first, since a wait on it first waits for the kernel to take in what
+// was typed, which a flood of keys keeps busy for as long as it lasts; only
+// its output stopped holds the write, as it holds any program's.
+void fine_riga(bool terminale) noexcept {
     sigset_t propri{};
     sigemptyset(&propri);
     sigaddset(&propri, SIGPIPE);
@@ -555,9 +527,10 @@ void fine_riga(const uscita_della_riga& riga) noexcept {
     static_cast<void>(::sigprocmask(SIG_BLOCK, &propri, &prima));
     const segnali_della_scrittura segnali;
     fd_set scrivibili{};
-    FD_SET(fd, &scrivibili);
+    FD_SET(fd_errori, &scrivibili);
     timeval subito{};
-    if ((riga.propria() || ::select(fd + 1, nullptr, &scrivibili, nullptr, &subito) == 1) && ::write(fd, "\n", 1) < 0) {
+    if ((terminale || ::select(fd_errori + 1, nullptr, &scrivibili, nullptr, &subito) == 1) &&
+        ::write(fd_errori, "\n", 1) < 0) {
         if (const int proprio = segnali.propri(errno); proprio != 0) {
             scarta(proprio);
         }
@@ -572,21 +545,21 @@ void pausa() noexcept {
     if (::isatty(fd_tastiera) == 0 || ::tcgetattr(fd_tastiera, &utente) != 0) {
         return;  // no terminal to wait on
     }
-    const uscita_della_riga riga;
+    const bool errori_terminale = ::isatty(fd_errori) != 0;
     bool a_capo = false;
     {
         segnali_tenuti segnali;
         macchina m({.lunghezza_riga = ::fcntl(fd_errori, F_GETFL) != -1 ? messaggi::pausa.size() : 0,
+                    .riga_su_terminale = errori_terminale,
                     .sigttin = SIGTTIN,
                     .sigttou = SIGTTOU,
                     .ttin_ignorato = segnali.ignorato(SIGTTIN),
-                    .ttou_ignorato = segnali.ignorato(SIGTTOU),
-                    .riga_bloccante = riga.bloccante()});
-        conducente c(segnali, riga, utente, m);
+                    .ttou_ignorato = segnali.ignorato(SIGTTOU)});
+        conducente c(segnali, utente, m);
         a_capo = c.conduci();
     }
     if (a_capo) {
-        fine_riga(riga);
+        fine_riga(errori_terminale);
     }
 }
 

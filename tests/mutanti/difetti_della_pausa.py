@@ -22,23 +22,28 @@ H = os.path.join(RADICE, "src", "macchina_pausa.hpp")
 
 # Each defect: (file, the text, what it becomes), all applied together.
 DIFETTI = {
- "1 SIGCONT blocked at start": [(C, ".ripresa = true}", ".ripresa = false}")],
- "2 type-ahead after a resume": [(H, "bool intera_ = false;", "bool intera_ = false; bool preso_ = false;"),
-   (C, "        fase_ = fase::attesa;\n        return azioni().e({fa::svuota_ingresso});",
-       "        fase_ = fase::attesa;\n        const bool primo = !preso_;\n        preso_ = true;\n        return primo ? azioni().e({fa::svuota_ingresso}) : azioni();")],
- "3 a write that can block with the signals held": [(C, ".tra_i_segnali = avvio_.riga_bloccante", ".tra_i_segnali = false")],
+ "2 type-ahead after a resume": [(H, "bool tasto_iniziato_ = false;", "bool tasto_iniziato_ = false; bool preso_ = false;"),
+   (C, "        fase_ = fase::attesa;\n        return azioni().poi({tipo_azione::svuota_ingresso});",
+       "        fase_ = fase::attesa;\n        const bool primo = !preso_;\n        preso_ = true;\n        return primo ? azioni().poi({tipo_azione::svuota_ingresso}) : azioni();")],
  "4 the line twice on one row": [(C, "        di_nuovo_ = di_nuovo_ || scritti_ > 0;\n", "")],
- "5 the paste's tail kept": [(C, "azioni().e({fa::svuota_ingresso}).e({fa::rimetti})", "azioni().e({fa::rimetti})")],
+ "5 the paste's tail kept": [(C, "        .poi({tipo_azione::svuota_ingresso})\n        .poi({tipo_azione::rimetti})", "        .poi({tipo_azione::rimetti})")],
  "6 no line end": [(C, "const bool a_capo = !riga_fallita_ && intera_;", "const bool a_capo = false;")],
- "7 type-ahead kept at the start": [(H, "bool intera_ = false;", "bool intera_ = false; bool preso_ = false;"),
-   (C, "        fase_ = fase::attesa;\n        return azioni().e({fa::svuota_ingresso});",
-       "        fase_ = fase::attesa;\n        const bool primo = !preso_;\n        preso_ = true;\n        return primo ? azioni() : azioni().e({fa::svuota_ingresso});")],
- "8 waiting on after the key": [(C, "primo != 0x1b && primo < 0xc0) {\n        return chiudi();", "primo != 0x1b && primo < 0xc0) {\n        return {};")],
- "9 the mode not taken again on resume": [(C, "        scritti_ = 0;\n    }\n    fase_ = fase::preparazione;\n    return azioni().e({fa::rileggi}).e({fa::prendi_il_modo});",
-       "        scritti_ = 0;\n    }\n    fase_ = fase::attesa;\n    return azioni().e({fa::rileggi});")],
+ "7 type-ahead kept at the start": [(H, "bool tasto_iniziato_ = false;", "bool tasto_iniziato_ = false; bool preso_ = false;"),
+   (C, "        fase_ = fase::attesa;\n        return azioni().poi({tipo_azione::svuota_ingresso});",
+       "        fase_ = fase::attesa;\n        const bool primo = !preso_;\n        preso_ = true;\n        return primo ? azioni() : azioni().poi({tipo_azione::svuota_ingresso});")],
+ "8 waiting on after the key": [(C, "    return nel_modo() ? chiudi() : azioni();", "    return azioni();")],
+ "9 the mode not taken again on resume": [(C, "        scritti_ = 0;\n    }\n    fase_ = fase::preparazione;\n    return azioni().poi({tipo_azione::rileggi}).poi({tipo_azione::prendi_il_modo});",
+       "        scritti_ = 0;\n    }\n    fase_ = fase::attesa;\n    return azioni().poi({tipo_azione::rileggi});")],
  "10 the line not shown after fg": [(C, "        scritti_ = 0;\n    }\n    fase_ = fase::preparazione;", "    }\n    fase_ = fase::preparazione;")],
- "11 a CONT lost with a TSTP": [(C, "    if (nel || fase_ == fase::sospesa) {\n        fase_ = fase::sospesa;\n        stop_ = numero;\n    }\n    return nel ? azioni().e({fa::rimetti}) : azioni();",
-       "    if (nel || fase_ == fase::sospesa) {\n        fase_ = fase::ferma;\n        return nel ? azioni().e({fa::rimetti}).e({fa::fermati, numero}) : azioni().e({fa::fermati, numero});\n    }\n    return {};")],
+ "11 a CONT lost with a TSTP": [(C, "    if (nel || fase_ == fase::sospesa) {\n        fase_ = fase::sospesa;\n        stop_ = numero;\n    }\n    return nel ? azioni().poi({tipo_azione::rimetti}) : azioni();",
+       "    if (nel || fase_ == fase::sospesa) {\n        fase_ = fase::ferma;\n        return nel ? azioni().poi({tipo_azione::rimetti}).poi({tipo_azione::fermati, numero}) : azioni().poi({tipo_azione::fermati, numero});\n    }\n    return {};")],
+ "12 the line again after a stop undone": [(C, "fase_ == fase::sospesa ? riprendi(false)", "fase_ == fase::sospesa ? riprendi(true)")],
+ "13 a moment only for some keys": [(C, "    tasto_iniziato_ = true;\n    return azioni().poi({tipo_azione::aspetta_il_resto});", "    return chiudi();")],
+ "14 the moment counted from the first byte only": [(C, "    if (!nel_modo()) {\n        return {};\n    }\n    tasto_iniziato_ = true;",
+       "    if (!nel_modo() || tasto_iniziato_) {\n        return {};\n    }\n    tasto_iniziato_ = true;")],
+ "15 a SIGCONT within the moment forgets the key": [(C, "    fase_ = fase::preparazione;\n    return azioni().poi({tipo_azione::rileggi}).poi({tipo_azione::prendi_il_modo});\n}\n\nmacchina_pausa::azioni macchina_pausa::segnale",
+       "    fase_ = fase::preparazione;\n    tasto_iniziato_ = false;\n    return azioni().poi({tipo_azione::rileggi}).poi({tipo_azione::prendi_il_modo});\n}\n\nmacchina_pausa::azioni macchina_pausa::segnale")],
+ "16 the line again on a file": [(C, "if (riga_coperta && avvio_.riga_su_terminale && !riga_fallita_)", "if (riga_coperta && !riga_fallita_)")],
 }
 
 
@@ -57,7 +62,7 @@ def prova(cartella, nome, cambi):
         if b.returncode:
             return None, "does not build: " + b.stdout[-500:]
         r = subprocess.run([os.path.join(cartella, "tests", "spesa_test"),
-                            "--gtest_filter=macchina_pausa.ogni_sequenza_di_eventi"], capture_output=True, text=True)
+                            "--gtest_filter=macchina_pausa/ogni_sequenza_di_eventi.*"], capture_output=True, text=True)
         primo = next((l.split("Which is: ", 1)[1] for l in r.stdout.splitlines() if "Which is: " in l), "")
         return r.returncode != 0, "%d scenarios fail; first: %s" % (r.stdout.count("Which is: "), primo)
     finally:

@@ -19,6 +19,7 @@ import dataclasses
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -52,9 +53,41 @@ class Fallito(Exception):
     pass
 
 
+class Saltato(Exception):
+    """The case needs, at this step, what this machine lacks: the reason."""
+
+
+def richiedi(requisito, opzioni=Opzioni()):
+    """Skips the case from here when the machine lacks requisito."""
+    motivo = manca(requisito, opzioni)
+    if motivo:
+        raise Saltato(motivo)
+
+
 def verifica(condizione, messaggio):
     if not condizione:
         raise Fallito(messaggio)
+
+
+# Runs a command as process 1 of a new PID namespace, as a container does.
+UNSHARE = ["unshare", "-p", "-f", "--mount-proc"]
+
+
+def pyte():
+    """The module pyte, or None: from this Python's own packages, or from
+    Debian's python3-pyte, which installs it, in pure Python, for the
+    system's Python 3 alone."""
+    try:
+        import pyte as modulo
+    except ImportError:
+        if "/usr/lib/python3/dist-packages" in sys.path:
+            return None
+        sys.path.append("/usr/lib/python3/dist-packages")
+        try:
+            import pyte as modulo
+        except ImportError:
+            return None
+    return modulo
 
 
 def manca(requisito, opzioni):
@@ -72,6 +105,12 @@ def manca(requisito, opzioni):
     elif requisito == "ulimit":
         if os.environ.get("SPESA_SENZA_ULIMIT"):
             return "SPESA_SENZA_ULIMIT is set: this build needs more address space than the limit under test"
+    elif requisito == "pyte":
+        if pyte() is None:
+            return "pyte, the terminal emulator that renders the screen, is not installed (Debian: python3-pyte)"
+    elif requisito == "processo_1":
+        if not shutil.which("unshare") or subprocess.run(UNSHARE + ["true"], capture_output=True).returncode != 0:
+            return "unshare -p -f --mount-proc is refused here (it needs root, or user namespaces)"
     elif requisito.startswith("precarica:"):
         nome = requisito.split(":", 1)[1]
         if not os.environ.get("SPESA_PRECARICA_" + nome.upper()):
@@ -192,6 +231,9 @@ def principale(casi, esegui, altri=None):
     except Fallito as e:
         print("FAIL: %s" % e, file=sys.stderr)
         return 1
+    except Saltato as e:
+        print("skipped: %s" % e)
+        return 77
     finally:
         shutil.rmtree(cartella)
     print("ok")

@@ -6,6 +6,7 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "supporto"))
+import casi  # noqa: E402
 from casi import ESEMPIO, PAUSA, R, verifica  # noqa: E402
 from sessione import QUIETE, fermo  # noqa: E402
 
@@ -90,25 +91,30 @@ def ferma_e_riprendi(s, dopo_lo_stop=None, ripresa=True):
     return pid
 
 
-def righe_dello_schermo(schermo):
-    """The rows that a terminal shows for these bytes: a carriage return goes
-    back to the start of the row, and what follows is written over it."""
-    righe = []
-    for testo in schermo.split(b"\n"):
-        riga, colonna = bytearray(), 0
-        for byte in testo:
-            if byte == ord("\r"):
-                colonna = 0
-                continue
-            riga[colonna:colonna + 1] = bytes([byte])
-            colonna += 1
-        righe.append(bytes(riga))
-    return righe
+def righe_dello_schermo(s):
+    """The rows that a terminal of the case's width shows for what the
+    program wrote, as a real terminal renders it (pyte): rows that wrap,
+    carriage returns, line feeds and escape sequences."""
+    casi.richiedi("pyte")
+    pyte = casi.pyte()
+    schermo = pyte.Screen(s.avvio.colonne, 1000)  # tall enough that nothing scrolls away
+    pyte.ByteStream(schermo).feed(s.schermo)
+    return schermo.display
 
 
 def di_nuovo_la_riga(s):
     """After a stop, under whatever the shell showed, the pause's line once
-    more, and once on its row: the user must see that a key is wanted."""
+    more, and whole on the rows where it starts: the user must see that a
+    key is wanted. A row holds the line's start once, and where the line
+    wraps it goes on at the start of the next row."""
     s.aspetta(PAUSA, "the pause line again after the resume", terminale=True)
-    doppie = [r for r in righe_dello_schermo(s.schermo) if r.count(PAUSA) > 1]
+    righe = righe_dello_schermo(s)
+    riga, inizio = PAUSA.decode(), PAUSA[:7].decode()
+    doppie = [r for r in righe if r.count(inizio) > 1]
     verifica(not doppie, "the pause line shows twice on one row: %r" % doppie[:1])
+    for n, r in enumerate(righe):
+        dove = r.find(inizio)
+        if dove >= 0:
+            letta = "".join([r[dove:]] + righe[n + 1:n + 1 + len(riga) // s.avvio.colonne])[:len(riga)]
+            verifica(letta == riga, "the pause line is not whole where it starts, at %d columns: %r" %
+                     (s.avvio.colonne, righe[n:n + 3]))

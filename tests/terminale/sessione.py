@@ -46,7 +46,9 @@ class Avvio:
     # "file_al_limite", the file file_errori with the size limit at 0, as
     # after ulimit -f 0; "file", that file with no limit, or with
     # limite_file; "altro_terminale", a second terminal, whose side
-    # that the user types on is Sessione.errori.
+    # that the user types on is Sessione.errori; "altro_master", the
+    # master side of a second terminal, whose other side is
+    # Sessione.errori_slave.
     errori: str = "terminale"
     file_errori: Optional[str] = None
     limite_file: Optional[int] = None  # RLIMIT_FSIZE, in bytes, for errori="file"
@@ -55,6 +57,8 @@ class Avvio:
     bloccati: tuple = ()  # signals blocked, as a parent's mask can leave them
     non_bloccante: bool = False  # O_NONBLOCK on the terminal's open file
     non_canonico: bool = False  # the terminal raw before the program starts
+    senza_ixon: bool = False  # flow control off, as stty -ixon leaves it
+    colonne: int = 80  # the terminal's width, as the program reads it (TIOCGWINSZ)
     # None: a job under a leader that plays the shell; "orfano": the
     # program leads its own session, whose process group is orphaned;
     # "senza_controllo": as "orfano", and the terminal is not its controlling one.
@@ -130,20 +134,29 @@ class Sessione:
     """One run of the program on a new pseudo-terminal. traccia is the file
     of strace's lines when argv runs the program under strace."""
 
-    def __init__(self, argv, avvio=Avvio(), traccia=None):
+    def __init__(self, argv, avvio=Avvio(), traccia=None, lanciato=False):
         self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, avvio.colonne, 0, 0))
         if avvio.non_canonico:
             # Raw, as a program that reads keys sets it: no line editing,
             # echo or signal keys, and bytes pass as they are, fast.
             tty.setraw(self.slave)
+        if avvio.senza_ixon:
+            impostazioni = termios.tcgetattr(self.slave)
+            impostazioni[0] &= ~termios.IXON
+            termios.tcsetattr(self.slave, termios.TCSANOW, impostazioni)
         self.prima = termios.tcgetattr(self.slave)
         self.errori = self.errori_slave = None
-        if avvio.errori == "altro_terminale":
+        if avvio.errori in ("altro_terminale", "altro_master"):
             self.errori, self.errori_slave = os.openpty()
+        if avvio.errori == "altro_master":
+            tty.setraw(self.errori_slave)  # what the master is written, read as it comes
+            os.set_blocking(self.errori_slave, False)
         self.schermo = b""  # everything the terminal showed
         self.segni = {False: 0, True: 0}  # where the next wait starts looking, in the file and on the terminal
         self.avvio = avvio
         self.traccia = traccia
+        self.lanciato = lanciato  # argv is a launcher (strace, unshare) whose one child is the program
         # Whether the program's own pid can be watched in /proc: not under
         # a launcher (Wine, an emulator), whose process is not the program.
         self.osservabile = not os.environ.get("SPESA_ESEGUI")
@@ -217,6 +230,8 @@ class Sessione:
             os.close(2)
         elif avvio.errori == "altro_terminale":
             os.dup2(self.errori_slave, 2)
+        elif avvio.errori == "altro_master":
+            os.dup2(self.errori, 2)
         elif avvio.errori == "file":
             os.dup2(os.open(avvio.file_errori, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 2)
             if avvio.limite_file is not None:
@@ -331,8 +346,8 @@ class Sessione:
                     self.fatti = 1
 
     def programma(self):
-        """The program's pid: under strace, the tracer's only child."""
-        if not self.traccia:
+        """The program's pid: under strace or another launcher, its only child."""
+        if not self.traccia and not self.lanciato:
             return self.pid
         with open("/proc/%d/task/%d/children" % (self.pid, self.pid)) as f:
             return int(f.read().split()[0])

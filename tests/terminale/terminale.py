@@ -31,7 +31,7 @@ from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_ripren
                    fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
 from sessione import (PASSO, QUIETE, SENZA_LSAN, Avvio, Sessione, argomenti_della_chiamata,  # noqa: E402
                       chiamata_in_corso, fermo, in_lettura, stato_del_processo)
-from traccia import (al_modo, al_ripristino, alla_riga, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
+from traccia import (al_modo, al_ripristino, all_attimo_del_tasto, alla_riga, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
                      dalla_lettura_del_tasto, dopo_la_ripresa, prima_del_modo, prima_della_tenuta, sessione_con_segnale,
                      sotto_strace)
 
@@ -628,14 +628,14 @@ def caso_sigcont_alla_pausa(s):
     tasto_alla_pausa(s)
 
 
-def caso_uscita_ferma(con_sigterm, bloccata=False):
+def caso_uscita_ferma(con_sigterm):
     def caso(s):
         # Standard error is another terminal, and its output is stopped
         # (Ctrl+S there) after the wait said it had room and before the
-        # line's write, which strace holds at its start. The write must not
-        # then wait with the signals held: SIGTERM, or a key, still ends
-        # the run. bloccata: SIGTERM comes once the write waits in the
-        # kernel (S, no longer held by strace, t).
+        # line's write, which strace holds at its start. The write waits in
+        # the kernel with the signals let through: SIGTERM still ends the
+        # run; a key waits, as any program's output does, until the output
+        # goes on (Ctrl+Q there).
         fino_al_cercato(s)
         pid = s.programma()
         # The line's write, told from the answer's by its length: the key
@@ -643,8 +643,7 @@ def caso_uscita_ferma(con_sigterm, bloccata=False):
         s.aspetta_che(lambda: chiamata_in_corso(pid) == "write" and argomenti_della_chiamata(pid)[2:3] == (len(PAUSA),),
                       "the pause did not begin the line's write")
         os.write(s.errori, b"\x13")
-        if bloccata:
-            s.aspetta_che(lambda: stato_del_processo(pid) == "S", "the line's write did not wait")
+        s.aspetta_che(lambda: stato_del_processo(pid) == "S", "the line's write did not wait")
         if con_sigterm:
             os.kill(pid, signal.SIGTERM)
             stato = s.fine()
@@ -653,8 +652,94 @@ def caso_uscita_ferma(con_sigterm, bloccata=False):
             s.terminale_come_prima()
         else:
             s.scrivi(b"q")
+            s.resta_in_attesa(UN_MOMENTO)
+            os.write(s.errori, b"\x11")
             finisce_bene(s)
     return caso
+
+
+def caso_errori_su_un_master(s):
+    # Standard error is the master side of another terminal, whose name,
+    # /dev/ptmx, would open a new one: the line goes where standard error
+    # goes, and shows on that terminal's other side.
+    fino_al_cercato(s)
+    limite, visto = time.monotonic() + 10, b""
+    while PAUSA not in visto:
+        verifica(time.monotonic() < limite and s.stato is None,
+                 "the pause line did not reach standard error's terminal: %r" % visto[-80:])
+        try:
+            visto += os.read(s.errori_slave, 4096)
+        except BlockingIOError:
+            s._pompa(0.05)
+    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode")
+    s.resta_in_attesa(UN_MOMENTO)
+    s.scrivi(b"q")
+    finisce_bene(s)
+    try:
+        visto += os.read(s.errori_slave, 4096)
+    except BlockingIOError:
+        pass
+    verifica(visto == PAUSA + b"\n", "standard error's terminal got %r" % visto)
+
+
+def caso_incolla_a_pezzi(s):
+    # A line pasted at the pause that the terminal hands over in pieces a
+    # few milliseconds apart, as a terminal emulator or ssh does, led by a
+    # plain letter: every piece is the same key, and none of the line, its
+    # Enter included, reaches the shell.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(UN_MOMENTO)
+    riga = b"echo hi; " * 55 + b"\r"
+    for pezzo in range(5):
+        s.scrivi(riga[pezzo * 100:(pezzo + 1) * 100] if pezzo < 4 else riga[400:])
+        time.sleep(0.0025)
+    finisce_bene(s)
+    time.sleep(0.1)
+    resto = s.per_la_shell()
+    verifica(resto == b"", "%r of the paste was left for the shell" % resto[:40])
+
+
+def caso_sigcont_nell_attimo_del_tasto(s):
+    # The Escape key, and a SIGCONT (raised by strace at the wait for the
+    # rest of the key) within its moment: the key, once begun, still ends
+    # the pause, without another one.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(UN_MOMENTO)
+    s.scrivi(b"\x1b")
+    finisce_bene(s)
+    verifica(any(r.startswith("--- SIGCONT") for r in sotto_strace(s)), "strace raised no SIGCONT")
+    time.sleep(0.1)
+    verifica(s.per_la_shell() == b"", "some of the key was left for the shell")
+
+
+def caso_errori_su_file_dopo_una_sospensione(s):
+    # Standard error a file, and a stop and a resume at the pause: the file
+    # holds the line once, and its end, byte for byte.
+    fino_alla_pausa_senza_riga(s)
+    pid = s.programma()
+
+    def nel_file():
+        with open(s.avvio.file_errori, "rb") as f:
+            return f.read()
+    s.aspetta_che(lambda: nel_file() == PAUSA, "the line did not reach standard error's file")
+    os.kill(pid, signal.SIGTSTP)
+    aspetta_lo_stop(s, pid, "SIGTSTP did not stop the program with the user's settings back")
+    os.kill(pid, signal.SIGCONT)
+    s.aspetta_che(lambda: not fermo(pid) and s.in_modo_pausa(), "the pause did not take its mode again")
+    s.resta_in_attesa(UN_MOMENTO)
+    s.scrivi(b"q")
+    finisce_bene(s)
+    verifica(nel_file() == PAUSA + b"\n", "standard error's file holds %r" % nel_file())
+
+
+def caso_sigterm_come_processo_1(s):
+    # Process 1 of a PID namespace, as a container runs its command: the
+    # system ignores a default action there, so the pause, once it has put
+    # the settings back, ends with the status a shell gives for SIGTERM.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(UN_MOMENTO)
+    os.kill(s.programma(), signal.SIGTERM)
+    finisce_bene(s, 128 + signal.SIGTERM)
 
 
 def caso_errori_su_file_dopo_fg(s):
@@ -825,6 +910,7 @@ class Caso(casi.Opzioni):
     precarica: Optional[str] = None  # a library of the build's, preloaded (SPESA_PRECARICA_NAME)
     chcp: Optional[int] = None  # under Wine's command interpreter, in that code page
     spazzata: bool = False  # a sweep: the function runs the program itself
+    processo_1: bool = False  # the program is process 1 of a new PID namespace (casi.UNSHARE)
 
 
 STRACE = ("strace",)
@@ -952,13 +1038,26 @@ CASI = {
     "sigstop_con_sigcont_bloccato": (caso_sigstop_alla_pausa, Caso(avvio=Avvio(bloccati=(signal.SIGCONT,)))),
     "uscita_ferma_poi_sigterm": (caso_uscita_ferma(True), USCITA_FERMA),
     "uscita_ferma_poi_tasto": (caso_uscita_ferma(False), USCITA_FERMA),
-    # The terminal cannot be opened anew, and the line is written on the
-    # shared descriptor, which blocks: with the signals let through, so
-    # that SIGTERM ends that write.
-    "uscita_ferma_senza_riaprirla": (caso_uscita_ferma(True, bloccata=True),
-                                     dataclasses.replace(USCITA_FERMA, precarica="terminali_negati",
-                                                         serve=STRACE + ("precarica:terminali_negati",))),
+    "errori_su_un_master": (caso_errori_su_un_master, Caso(avvio=Avvio(errori="altro_master"))),
+    "incolla_a_pezzi": (caso_incolla_a_pezzi, Caso()),
+    "sigcont_nell_attimo_del_tasto": (caso_sigcont_nell_attimo_del_tasto,
+                                      Caso(serve=STRACE, strace_dinamico=True,
+                                           strace=("-e", "trace=pselect6", "-e", "inject=pselect6:signal=SIGCONT"),
+                                           al_ioctl=(all_attimo_del_tasto, fino_alla_pausa))),
+    "errori_su_file_dopo_una_sospensione": (caso_errori_su_file_dopo_una_sospensione,
+                                            Caso(avvio=Avvio(errori="file"))),
+    "sigterm_come_processo_1": (caso_sigterm_come_processo_1, Caso(serve=("processo_1",), processo_1=True)),
+    # Many users turn flow control off so that Ctrl+S reaches their shell.
+    "impostazioni_cambiate_da_fermo_senza_ixon": (caso_impostazioni_cambiate_da_fermo,
+                                                  Caso(avvio=Avvio(senza_ixon=True))),
 }
+# The cases that look at the line shown again, on a terminal narrower than
+# the line too (a split pane), where it wraps.
+for _nome in ("sigcont_alla_pausa", "sigtstp_e_sigcont_alla_pausa", "sigstop_alla_pausa", "tasti_dopo_la_ripresa",
+              "impostazioni_cambiate_da_fermo"):
+    _funzione, _caso = CASI[_nome]
+    CASI[_nome + "_a_30_colonne"] = (_funzione, dataclasses.replace(
+        _caso, avvio=dataclasses.replace(_caso.avvio, colonne=30)))
 
 # Run by hand or by CI on spesa.exe, with SPESA_ESEGUI=wine. Wine's console
 # does its own echo and line editing, and takes the terminal as a raw one.
@@ -1016,6 +1115,8 @@ def esegui(funzione, caso, percorso, cartella):
         libreria = os.environ["SPESA_PRECARICA_" + caso.precarica.upper()]
         avvio = dataclasses.replace(avvio, ambiente=avvio.ambiente + (("LD_PRELOAD", libreria),))
     traccia = None
+    if caso.processo_1:
+        argv = casi.UNSHARE + argv
     if caso.strace is not None:
         traccia = os.path.join(cartella, "strace")
         avvio = dataclasses.replace(avvio, ambiente=avvio.ambiente + (SENZA_LSAN,))
@@ -1026,7 +1127,7 @@ def esegui(funzione, caso, percorso, cartella):
             verifica(n is not None, "the first run under strace showed no call for %s" % trova.__name__)
             strace[-1] += ":when=%s" % n
         argv = ["strace", "-qq", "-o", traccia] + strace + argv
-    s = Sessione(argv, avvio, traccia)
+    s = Sessione(argv, avvio, traccia, lanciato=caso.processo_1)
     try:
         funzione(s)
     finally:

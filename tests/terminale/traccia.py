@@ -90,6 +90,13 @@ def dalla_lettura_del_tasto(righe):
     return None if ultima is None else "%d+" % ultima
 
 
+def all_attimo_del_tasto(righe):
+    """The number of the first wait with a time limit, the key's moment,
+    among the pselect6 calls, or None."""
+    attese = [r for r in righe if r.startswith("pselect6(")]
+    return next((n for n, r in enumerate(attese, 1) if "tv_nsec=" in r), None)
+
+
 def prima_del_modo(righe):
     """The number of the last ioctl call before the pause first sets its
     mode (the read of the settings), or None."""

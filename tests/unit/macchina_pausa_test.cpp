@@ -35,8 +35,8 @@ macchina::genere genere_di(int s) {
 // What the world can do next: a key, a signal at the wait, the shell's job
 // control, a write's outcome.
 enum class fatto : unsigned char {
-    tasto,            // a key, and the rest of a paste behind it
-    inizio_di_tasto,  // the first byte of an arrow key
+    tasto,            // a key's first byte, and more of it queued (the rest of a paste)
+    inizio_di_tasto,  // a key's first byte alone, an arrow's escape say
     resto_del_tasto,  // more of it, within its moment
     tempo,            // its moment passes
     riaggancio,       // the terminal hangs up
@@ -84,10 +84,9 @@ struct scenario {
     bool ttin_ignorato = false;
     bool ttou_ignorato = false;
     bool senza_errori = false;    // no standard error: the line cannot show
+    bool errori_su_file = false;  // standard error a file or a pipe, where the shell writes nothing
     bool orfano = false;          // an orphaned process group: the system drops every stop
     bool cambiate_prima = false;  // stopped before the pause held its signals, and the settings changed meanwhile
-    bool cont_bloccato = false;   // the parent left SIGCONT blocked
-    bool riga_bloccante = false;  // standard error is a terminal whose write can block (its output stopped)
     bool ttou_tenuto = false;     // the calls on the terminal made with SIGTTOU held (the kernel lets them through)
 };
 
@@ -97,6 +96,9 @@ struct rotture {
     bool raffica_rimasta = false;   // the settings went back with the rest of the key's burst queued
     bool svuotato_della_shell = false;
     bool fine_senza_tasto = false;
+    bool tasto_troncato = false;      // the pause ended within the key's moment
+    bool byte_senza_momento = false;  // a byte of the key read, and its moment not drawn out
+    bool riga_ripetuta = false;       // the line again where nothing can have come over it
     bool terminato_senza_ragione = false;
     bool terminato_da_un_proprio = false;
     bool fuori_non_termina = false;
@@ -111,9 +113,9 @@ struct rotture {
 struct mondo {
     scenario sc;
     macchina m;
-    int terminale = 1;  // 0: the pause's mode; n > 0: the user's settings, version n
-    int utente = 1;     // the version the user set last
-    int tenute = 1;     // the version the caller keeps, to put back
+    int terminale = 1;     // 0: the pause's mode; n > 0: the user's settings, version n
+    int utente = 1;        // the version the user set last
+    int da_rimettere = 1;  // the version the caller keeps, to put back
     bool primo_piano = true;
     bool fermo = false;
     bool fermato_dalla_pausa = false;
@@ -122,15 +124,17 @@ struct mondo {
     // Signals raised by the pause's own writes, still pending: SIGPIPE and
     // SIGXFSZ, each at most once, as the kernel keeps them.
     std::array<bool, CONT + 1> propri{};
-    int da_fuori = 0;          // the signal from outside being given now
-    bool stop_dovuto = false;  // a stop came (or the kernel refused the terminal) and no CONT since
-    bool tasto_dato = false;   // the key is whole, or the terminal hung up
+    int da_fuori = 0;             // the signal from outside being given now
+    bool stop_dovuto = false;     // a stop came (or the kernel refused the terminal) and no CONT since
+    bool tasto_iniziato = false;  // a key's first byte is typed
+    bool tasto_dato = false;      // the key is whole, or the terminal hung up
     bool non_puo_essere_pausa = false;
     bool anticipati = true;   // typed before the line showed, and still queued
     bool raffica = false;     // the rest of the key's burst, still queued
     std::size_t colonna = 0;  // bytes of the line on the terminal's current row
     bool intera = false;      // the whole line has shown
     bool riga_dovuta;         // the shell wrote: the line must show whole once the mode is taken
+    bool coperta = false;     // the job stopped, or may have (SIGCONT alone): the shell may have written over the line
     bool riga_fallita = false;
     std::optional<macchina::evento> lettura;    // what a read of the key gives now
     std::optional<macchina::evento> scrittura;  // what a write of the line does now
@@ -139,11 +143,11 @@ struct mondo {
     explicit mondo(const scenario& s)
         : sc(s),
           m({.lunghezza_riga = s.senza_errori ? 0 : lunghezza_riga,
+             .riga_su_terminale = !s.errori_su_file,
              .sigttin = TTIN,
              .sigttou = TTOU,
              .ttin_ignorato = s.ttin_ignorato,
-             .ttou_ignorato = s.ttou_ignorato,
-             .riga_bloccante = s.riga_bloccante}),
+             .ttou_ignorato = s.ttou_ignorato}),
           riga_dovuta(!s.senza_errori) {
         if (s.cambiate_prima) {
             // The caller read version 1, then the job stopped (before the
@@ -159,8 +163,16 @@ struct mondo {
     // The machine takes e and everything that follows from it, as the
     // driver gives them: each call's answer next.
     void dai(const macchina::evento& e) {
-        esegui(m.passo(e));
-        if (e.che == tipo_evento::modo && e.e == macchina::esito::fatto && m.in_fase() == macchina::fase::attesa) {
+        const bool nel_modo = m.cosa_attendere().tasto;
+        const macchina::azioni azioni = m.passo(e);
+        if (e.che == tipo_evento::byte_letti && nel_modo &&
+            std::none_of(azioni.begin(), azioni.end(),
+                         [](const macchina::azione& a) { return a.che == tipo_azione::aspetta_il_resto; })) {
+            rotto.byte_senza_momento = true;
+        }
+        esegui(azioni);
+        if (e.che == tipo_evento::modo && e.risultato == macchina::esito::fatto &&
+            m.in_fase() == macchina::fase::attesa) {
             if (riga_dovuta && !riga_fallita && (!m.riga_da_scrivere() || m.scritti() != 0)) {
                 rotto.riga_non_di_nuovo = true;
             }
@@ -175,7 +187,7 @@ struct mondo {
             switch (a.che) {
             case tipo_azione::rileggi:
                 if (terminale != 0) {
-                    tenute = terminale;
+                    da_rimettere = terminale;
                 }
                 break;
             case tipo_azione::prendi_il_modo: {
@@ -191,7 +203,7 @@ struct mondo {
                 if (e != macchina::esito::fatto && (e == macchina::esito::fallito || sc.ttin_ignorato)) {
                     non_puo_essere_pausa = true;
                 }
-                risposte.at(quante++) = macchina::evento{.che = tipo_evento::modo, .e = e};
+                risposte.at(quante++) = macchina::evento{.che = tipo_evento::modo, .risultato = e};
                 break;
             }
             case tipo_azione::svuota_ingresso:
@@ -201,7 +213,7 @@ struct mondo {
             case tipo_azione::rimetti:
                 rotto.raffica_rimasta = rotto.raffica_rimasta || (tasto_dato && raffica);
                 if (primo_piano || sc.ttou_tenuto) {
-                    terminale = tenute;
+                    terminale = da_rimettere;
                 }
                 break;
             case tipo_azione::leggi_il_tasto:
@@ -213,8 +225,11 @@ struct mondo {
             case tipo_azione::aspetta_il_resto:
                 break;
             case tipo_azione::scrivi_riga:
-                rotto.tenuta_bloccante =
-                    rotto.tenuta_bloccante || !scrittura || (sc.riga_bloccante && !a.tra_i_segnali);
+                rotto.tenuta_bloccante = rotto.tenuta_bloccante || !scrittura;
+                if (a.di_nuovo && a.numero == 0) {
+                    rotto.riga_ripetuta = rotto.riga_ripetuta || !coperta || sc.errori_su_file;
+                    coperta = false;
+                }
                 risposte.at(quante++) = scrivi(a);
                 break;
             case tipo_azione::scarta:
@@ -239,7 +254,9 @@ struct mondo {
                 terminato_da = a.numero;
                 break;
             case tipo_azione::fine:
-                rotto.fine_senza_tasto = rotto.fine_senza_tasto || (!tasto_dato && !non_puo_essere_pausa);
+                rotto.fine_senza_tasto =
+                    rotto.fine_senza_tasto || (!tasto_iniziato && !tasto_dato && !non_puo_essere_pausa);
+                rotto.tasto_troncato = rotto.tasto_troncato || (tasto_iniziato && !tasto_dato && !non_puo_essere_pausa);
                 rotto.a_capo_sbagliato = rotto.a_capo_sbagliato || a.a_capo != (tasto_dato && !riga_fallita && intera);
                 finito = true;
                 break;
@@ -282,7 +299,6 @@ struct mondo {
     // pause's own writes left pending, which the wait lets through too. A
     // CONT that the parent blocked comes only if the wait lets it through.
     void segnali(std::initializer_list<int> da_dare) {
-        const bool cont_passa = !sc.cont_bloccato || m.cosa_attendere().ripresa;
         const std::array in_attesa = propri;
         propri = {};
         for (const int s : {PIPE, XFSZ}) {
@@ -303,8 +319,8 @@ struct mondo {
             }
         }
         for (const int s : da_dare) {
-            if ((s == TTIN && sc.ttin_ignorato) || (s == CONT && !cont_passa)) {
-                continue;  // no handler, or held: it never reaches the pause
+            if (s == TTIN && sc.ttin_ignorato) {
+                continue;  // no handler: it never reaches the pause
             }
             da_fuori = s;
             const bool in_corso_prima = !finito && terminato_da == 0;
@@ -321,6 +337,7 @@ struct mondo {
     void continua(bool in_primo_piano) {
         primo_piano = in_primo_piano;
         fermo = false;
+        coperta = true;
         if (fermato_dalla_pausa) {
             fermato_dalla_pausa = false;
             dai({.che = tipo_evento::dopo_lo_stop, .fermato = true});
@@ -329,10 +346,13 @@ struct mondo {
         }
     }
 
-    // The shell's lines after a stop: the terminal is on a new row.
+    // The shell's lines after a stop: the terminal is on a new row. A file
+    // or a pipe gets none of them.
     void scrive_la_shell() {
-        colonna = 0;
-        riga_dovuta = !sc.senza_errori && !riga_fallita;
+        if (!sc.errori_su_file) {
+            colonna = 0;
+            riga_dovuta = !sc.senza_errori && !riga_fallita;
+        }
     }
 
     void pronti(bool tastiera, bool errori) {
@@ -340,26 +360,26 @@ struct mondo {
     }
 
     // Whether f can happen now, and then makes it happen.
-    bool accade(fatto f) {
+    bool avviene(fatto f) {
         const macchina::attesa a = m.cosa_attendere();
         const bool aspetta = in_corso() && (a.tasto || a.riga);
         const bool tasti = aspetta && primo_piano;
         switch (f) {
         case fatto::tasto:
         case fatto::inizio_di_tasto:
-            if (!tasti || m.in_fase() != macchina::fase::attesa) {
+            if (!tasti || tasto_iniziato) {
                 return false;
             }
-            tasto_dato = f == fatto::tasto;
+            tasto_iniziato = true;
             raffica = f == fatto::tasto;
-            lettura = macchina::evento{.che = tipo_evento::byte_letti, .numero = f == fatto::tasto ? 'q' : 0x1b};
+            lettura = macchina::evento{.che = tipo_evento::byte_letti};
             pronti(true, false);
             return true;
         case fatto::resto_del_tasto:
-            if (!tasti || !a.a_tempo) {
+            if (!tasti || !tasto_iniziato) {
                 return false;
             }
-            lettura = macchina::evento{.che = tipo_evento::byte_letti, .numero = '['};
+            lettura = macchina::evento{.che = tipo_evento::byte_letti};
             pronti(true, false);
             return true;
         case fatto::tempo:
@@ -389,6 +409,9 @@ struct mondo {
             constexpr std::array uno = {TERM, PIPE, TSTP, TTIN, TTOU, CONT};
             if (f == fatto::sigtstp_e_sigcont) {
                 segnali({TSTP, CONT});
+            } else if (f == fatto::sigcont) {
+                coperta = true;  // the machine cannot tell it from one after SIGSTOP
+                segnali({CONT});
             } else {
                 segnali({uno[static_cast<std::size_t>(f) - static_cast<std::size_t>(fatto::sigterm)]});
             }
@@ -491,6 +514,19 @@ const std::array promesse = {
              [](const mondo& w) { return !w.rotto.riga_non_di_nuovo; }},
     promessa{"the line shows once on its row", "la riga compare una volta sola sulla sua riga dello schermo",
              [](const mondo& w) { return !w.rotto.riga_doppia; }},
+    promessa{"the line is shown again only where something else may have been written over it; a file or a pipe "
+             "holds the line once",
+             "la riga viene mostrata di nuovo solo dove qualcos'altro può esserle stato scritto sopra; un file o una "
+             "pipe contiene la riga una volta sola",
+             [](const mondo& w) { return !w.rotto.riga_ripetuta; }},
+    promessa{"every key has its moment: whatever its first byte, what comes until the input has been quiet for a "
+             "moment is the same key",
+             "ogni tasto ha il suo attimo: qualunque sia il suo primo byte, ciò che arriva finché l'input non tace "
+             "per un attimo è lo stesso tasto",
+             [](const mondo& w) { return !w.rotto.tasto_troncato && !w.rotto.byte_senza_momento; }},
+    promessa{"a key, once begun, ends the pause, even if a signal comes between its bytes",
+             "un tasto, una volta cominciato, chiude la pausa, anche se tra i suoi byte arriva un segnale",
+             [](const mondo& w) { return !w.tasto_iniziato || !w.aspetta_il_tasto() || w.m.cosa_attendere().a_tempo; }},
     promessa{"once the line has shown whole, the key ends it with a line end",
              "quando la riga è comparsa intera, il tasto la chiude con un a capo",
              [](const mondo& w) { return !w.rotto.a_capo_sbagliato; }},
@@ -537,7 +573,7 @@ std::string esplora(const mondo& w, int profondita, std::vector<fatto>& storia, 
     }
     for (std::size_t i = 0; i < nomi_dei_fatti.size(); ++i) {
         mondo dopo = w;
-        if (!dopo.accade(static_cast<fatto>(i))) {
+        if (!dopo.avviene(static_cast<fatto>(i))) {
             continue;
         }
         storia.push_back(static_cast<fatto>(i));
@@ -552,38 +588,47 @@ std::string esplora(const mondo& w, int profondita, std::vector<fatto>& storia, 
 
 constexpr int profondita = 6;
 
-// Every scenario: ignored stops, no standard error, an orphaned job, the
-// settings changed before the hold, SIGCONT blocked by the parent, a line
-// whose write can block.
+// Every scenario: ignored stops, standard error a terminal, a file or
+// none, an orphaned job, the settings changed before the hold.
 std::vector<scenario> ogni_scenario() {
     std::vector<scenario> tutti;
-    for (int bit = 0; bit < 128; ++bit) {
-        tutti.push_back({.ttin_ignorato = (bit & 1) != 0,
-                         .ttou_ignorato = (bit & 2) != 0,
-                         .senza_errori = (bit & 4) != 0,
-                         .orfano = (bit & 8) != 0,
-                         .cambiate_prima = (bit & 16) != 0,
-                         .cont_bloccato = (bit & 32) != 0,
-                         .riga_bloccante = (bit & 64) != 0});
+    for (int bit = 0; bit < 16; ++bit) {
+        for (int errori = 0; errori < 3; ++errori) {
+            tutti.push_back({.ttin_ignorato = (bit & 1) != 0,
+                             .ttou_ignorato = (bit & 2) != 0,
+                             .senza_errori = errori == 2,
+                             .errori_su_file = errori == 1,
+                             .orfano = (bit & 4) != 0,
+                             .cambiate_prima = (bit & 8) != 0});
+        }
     }
     return tutti;
 }
 
-TEST(macchina_pausa, ogni_sequenza_di_eventi) {
-    long conta = 0;
-    const std::vector<scenario> scenari = ogni_scenario();
-    for (const scenario& sc : scenari) {
-        std::vector<fatto> storia;
-        const std::string trovato = esplora(mondo(sc), profondita, storia, conta);
-        EXPECT_EQ(trovato, "") << "TTIN ignored " << sc.ttin_ignorato << ", TTOU ignored " << sc.ttou_ignorato
-                               << ", no stderr " << sc.senza_errori << ", orphaned " << sc.orfano
-                               << ", settings changed before the hold " << sc.cambiate_prima << ", CONT blocked "
-                               << sc.cont_bloccato << ", a write of the line can block " << sc.riga_bloccante;
+std::string nome_dello_scenario(const testing::TestParamInfo<scenario>& i) {
+    const scenario& sc = i.param;
+    std::string nome = sc.senza_errori ? "senza_errori" : sc.errori_su_file ? "errori_su_file" : "errori_su_terminale";
+    for (const auto& [vero, parola] :
+         {std::pair{sc.ttin_ignorato, "_ttin_ignorato"}, std::pair{sc.ttou_ignorato, "_ttou_ignorato"},
+          std::pair{sc.orfano, "_orfano"}, std::pair{sc.cambiate_prima, "_cambiate_prima"}}) {
+        nome += vero ? parola : "";
     }
-    EXPECT_GT(conta, 100000) << "too few sequences to mean much";
-    std::printf("%ld sequences of up to %d events, in %zu scenarios, against %zu promises\n", conta, profondita,
-                scenari.size(), promesse.size());
+    return nome;
 }
+
+// One test per scenario, so that ctest runs them side by side.
+class ogni_sequenza_di_eventi : public testing::TestWithParam<scenario> {};
+
+TEST_P(ogni_sequenza_di_eventi, mantiene_le_promesse) {
+    long conta = 0;
+    std::vector<fatto> storia;
+    EXPECT_EQ(esplora(mondo(GetParam()), profondita, storia, conta), "");
+    EXPECT_GT(conta, 10000) << "too few sequences to mean much";
+    std::printf("%ld sequences of up to %d events, against %zu promises\n", conta, profondita, promesse.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(macchina_pausa, ogni_sequenza_di_eventi, testing::ValuesIn(ogni_scenario()),
+                         nome_dello_scenario);
 
 // The check itself can fail: with the calls on the terminal made with
 // SIGTTOU held, the kernel lets a job in the background set the pause's
@@ -598,7 +643,7 @@ TEST(macchina_pausa, trova_il_modo_preso_in_sottofondo) {
 // The first line of the pause's output is the line, whole, and after the
 // key its end: one step at a time, as the driver sees it.
 TEST(macchina_pausa, un_tasto_dopo_la_riga) {
-    macchina m({.lunghezza_riga = lunghezza_riga, .sigttin = TTIN, .sigttou = TTOU});
+    macchina m({.lunghezza_riga = lunghezza_riga, .riga_su_terminale = true, .sigttin = TTIN, .sigttou = TTOU});
     const macchina::azioni inizio = m.inizia();
     ASSERT_EQ(inizio.quante, 2U);
     EXPECT_EQ(inizio.elenco[0].che, tipo_azione::rileggi);
@@ -614,7 +659,8 @@ TEST(macchina_pausa, un_tasto_dopo_la_riga) {
     EXPECT_FALSE(riga.elenco[0].di_nuovo);
     m.passo({.che = tipo_evento::scritto, .numero = static_cast<int>(lunghezza_riga)});
     EXPECT_EQ(m.passo({.che = tipo_evento::pronti, .tastiera = true}).elenco[0].che, tipo_azione::leggi_il_tasto);
-    const macchina::azioni tasto = m.passo({.che = tipo_evento::byte_letti, .numero = 'q'});
+    EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti}).elenco[0].che, tipo_azione::aspetta_il_resto);
+    const macchina::azioni tasto = m.passo({.che = tipo_evento::tempo_scaduto});
     ASSERT_EQ(tasto.quante, 3U);
     EXPECT_EQ(tasto.elenco[0].che, tipo_azione::svuota_ingresso);
     EXPECT_EQ(tasto.elenco[1].che, tipo_azione::rimetti);
@@ -629,37 +675,29 @@ TEST(macchina_pausa, senza_errori_niente_riga) {
     m.inizia();
     m.passo({.che = tipo_evento::modo});
     EXPECT_FALSE(m.cosa_attendere().riga);
-    const macchina::azioni tasto = m.passo({.che = tipo_evento::byte_letti, .numero = 'q'});
+    m.passo({.che = tipo_evento::byte_letti});
+    const macchina::azioni tasto = m.passo({.che = tipo_evento::tempo_scaduto});
     ASSERT_EQ(tasto.quante, 3U);
     EXPECT_EQ(tasto.elenco[2].che, tipo_azione::fine);
     EXPECT_FALSE(tasto.elenco[2].a_capo);
     EXPECT_EQ(m.in_fase(), macchina::fase::finita);
 }
 
-// A key of several bytes: a lead byte waits for the rest, which is read
-// however much of it comes, and the key's moment ends it.
-TEST(macchina_pausa, un_tasto_di_piu_byte) {
-    for (const int primo : {0x1b, 0xc0, 0xc3, 0xe2, 0xf0}) {
-        macchina m({.lunghezza_riga = lunghezza_riga, .sigttin = TTIN, .sigttou = TTOU});
-        m.inizia();
-        m.passo({.che = tipo_evento::modo});
-        EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .numero = primo}).elenco[0].che,
-                  tipo_azione::aspetta_il_resto);
-        EXPECT_TRUE(m.cosa_attendere().a_tempo) << primo;
-        for (int letture = 0; letture < 1000; ++letture) {
-            ASSERT_EQ(m.passo({.che = tipo_evento::byte_letti, .numero = 'x'}).quante, 0U) << primo;
-        }
-        EXPECT_EQ(m.in_fase(), macchina::fase::coda_del_tasto) << primo;
-        EXPECT_EQ(m.passo({.che = tipo_evento::tempo_scaduto}).elenco[0].che, tipo_azione::svuota_ingresso);
+// Every byte read draws the key's moment out, however many come; only the
+// moment's end, which the driver caps, ends the pause.
+TEST(macchina_pausa, ogni_byte_allunga_l_attimo) {
+    macchina m({.lunghezza_riga = lunghezza_riga, .riga_su_terminale = true, .sigttin = TTIN, .sigttou = TTOU});
+    m.inizia();
+    m.passo({.che = tipo_evento::modo});
+    EXPECT_FALSE(m.cosa_attendere().a_tempo);
+    for (int letture = 0; letture < 1000; ++letture) {
+        const macchina::azioni a = m.passo({.che = tipo_evento::byte_letti});
+        ASSERT_EQ(a.quante, 1U);
+        ASSERT_EQ(a.elenco[0].che, tipo_azione::aspetta_il_resto);
+        ASSERT_TRUE(m.cosa_attendere().a_tempo);
     }
-    for (const int primo : {0x00, 0x1a, 0x1c, 0x7f, 0x80, 0xbf}) {
-        macchina m({.lunghezza_riga = lunghezza_riga, .sigttin = TTIN, .sigttou = TTOU});
-        m.inizia();
-        m.passo({.che = tipo_evento::modo});
-        EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti, .numero = primo}).elenco[0].che,
-                  tipo_azione::svuota_ingresso)
-            << primo;
-    }
+    EXPECT_EQ(m.in_fase(), macchina::fase::attesa);
+    EXPECT_EQ(m.passo({.che = tipo_evento::tempo_scaduto}).elenco[0].che, tipo_azione::svuota_ingresso);
 }
 
 }  // namespace
