@@ -30,6 +30,7 @@ installa_mancanti() {
     serve /usr/lib/wine/wine64 wine64
     serve /usr/bin/time time
     serve python3 python3
+    serve /usr/lib/python3/dist-packages/pyte python3-pyte
     serve aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
     serve arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
     serve s390x-linux-gnu-g++ g++-s390x-linux-gnu
