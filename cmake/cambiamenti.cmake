@@ -3,8 +3,9 @@
 #   spesa_cambiamenti(NEWS FORMAT MAINTAINER OUTPUT)
 #   cmake -DNOTIZIE=NEWS.md -DFORMATO=deb|rpm -DMANUTENTORE="Name <address>" -DUSCITA=FILE -P cmake/cambiamenti.cmake
 #
-# deb writes Debian's changelog format, rpm the body of an RPM recipe's
-# %changelog. NEWS.md holds one section a version, newest first: a heading
+# deb writes Debian's changelog format, with NEWS.md's items; rpm the body
+# of an RPM recipe's %changelog, one line a version that points to NEWS.md,
+# since Fedora's guidelines want no copy of upstream's changelog there. NEWS.md holds one section a version, newest first: a heading
 # "## VERSION (YYYY-MM-DD)", then items that start with "- " and go on in
 # lines indented by two blanks. Everything else in it is for its readers
 # alone. Each item is wrapped again for the format: Debian's at 80 columns,
@@ -65,15 +66,11 @@ function(spesa_cambiamenti notizie formato manutentore uscita)
     set(versione "")
     # Closes the item being read, then the version when asked.
     macro(chiudi_voce)
-        if(NOT voce STREQUAL "")
-            if(formato STREQUAL "deb")
-                spesa_a_capo("${voce}" "  * " "    " riga)
-            else()
-                spesa_a_capo("${voce}" "- " "  " riga)
-            endif()
+        if(NOT voce STREQUAL "" AND formato STREQUAL "deb")
+            spesa_a_capo("${voce}" "  * " "    " riga)
             string(APPEND fatto "${riga}")
-            set(voce "")
         endif()
+        set(voce "")
     endmacro()
     macro(chiudi_versione)
         chiudi_voce()
@@ -101,6 +98,7 @@ function(spesa_cambiamenti notizie formato manutentore uscita)
                 string(APPEND fatto "spesa (${versione}) unstable; urgency=medium\n\n")
             else()
                 string(APPEND fatto "* ${giorno_settimana} ${mese} ${giorno} ${anno} ${manutentore} - ${versione}-1\n")
+                string(APPEND fatto "- Version ${versione}: what changed is in NEWS.md.\n")
             endif()
         elseif(riga MATCHES "^## ")
             message(FATAL_ERROR "${notizie}: \"${riga}\" is no heading \"## VERSION (YYYY-MM-DD)\"")
