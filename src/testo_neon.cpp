@@ -29,21 +29,8 @@ struct neon {
         return nibble == 0 ? 16 : std::countr_zero(nibble) / 4;
     }
 };
-using scansione = vettori::scansione<neon>;
-
 }  // namespace
 
-const char* salta_spazi(const char* p, const char* fine) noexcept {
-    return vettori::salta<scansione, scansione::spazi, true>(p, fine);
-}
-const char* salta_non_spazi(const char* p, const char* fine) noexcept {
-    return vettori::salta<scansione, scansione::spazi, false>(p, fine);
-}
-const char* salta_cifre(const char* p, const char* fine) noexcept {
-    return vettori::salta<scansione, scansione::cifre, true>(p, fine);
-}
-const char* salta_zeri(const char* p, const char* fine) noexcept {
-    return vettori::salta<scansione, scansione::zeri, true>(p, fine);
-}
+SPESA_SCANSIONI_DI(neon)
 
 }  // namespace spesa

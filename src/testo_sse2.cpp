@@ -27,21 +27,8 @@ struct sse2 {
         return std::countr_zero(bit | 0x10000U);  // 16 when none is set
     }
 };
-using scansione = vettori::scansione<sse2>;
-
 }  // namespace
 
-const char* salta_spazi(const char* p, const char* fine) noexcept {
-    return vettori::salta<scansione, scansione::spazi, true>(p, fine);
-}
-const char* salta_non_spazi(const char* p, const char* fine) noexcept {
-    return vettori::salta<scansione, scansione::spazi, false>(p, fine);
-}
-const char* salta_cifre(const char* p, const char* fine) noexcept {
-    return vettori::salta<scansione, scansione::cifre, true>(p, fine);
-}
-const char* salta_zeri(const char* p, const char* fine) noexcept {
-    return vettori::salta<scansione, scansione::zeri, true>(p, fine);
-}
+SPESA_SCANSIONI_DI(sse2)
 
 }  // namespace spesa

@@ -48,7 +48,8 @@ ECCEZIONI = {
         "pausa": "written by the pause, which only the Python drivers run",
     },
     "tests/supporto/casi.py": {
-        nome: "a notice of the dialogue, which tests/dialoghi.txt spells out in its rows"
+        nome: "a notice of the dialogue: the rows of tests/dialoghi.txt give only how many lines stand on "
+              "standard error, and the C++ tests check each text (tests/supporto/messaggi_attesi.hpp)"
         for nome in ("prezzo_non_valido", "virgola_letto", "virgola_seguito", "virgola_nome", "virgola_esempio",
                      "tagliato", "lista_piena")
     },

@@ -1,8 +1,6 @@
 // Every float, through the program's own number rules: too long for every
-// run, so it runs by name only (.ci/run floats). On 2026-12-17, at abe4e6a,
-// on this project's two-core machine otherwise idle, the whole range found
-// no difference in 43 min 24 s, 4,788 s of user time (/usr/bin/time -v
-// build/release/tests/ogni_float).
+// run, so it runs by name only (.ci/run floats). Its runs, each with its
+// date, commit and time, are in doc/misure.md.
 //
 //   ogni_float [FROM TO]   the 32-bit patterns FROM to TO (hexadecimal,
 //                          inclusive; all of them by default), split over
