@@ -15,8 +15,8 @@ backticks, or in an indented block):
 - --preset NAME, and a name in backticks on a line that speaks of a preset
   (or in the first column of a table whose first heading says preset), must
   be a preset of CMakePresets.json;
-- -L NAME and a name on a line about a label, or in a table of labels, must
-  be a label of a test;
+- ctest's -L NAME and a name on a line about a label, or in a table of
+  labels, must be a label of a test;
 - .ci/run NAME and a name on a line about a stage must be a stage of .ci/run;
 - SPESA_NAME must be read somewhere outside the documents;
 - --target NAME must be a target of the build.
@@ -62,6 +62,24 @@ def nomi_conosciuti():
     return preset, stadi, etichette, bersagli
 
 
+def spans(testo):
+    """The code spans of a text, by CommonMark's rule: a run of backticks
+    opens one, and the next run of the same length closes it; whatever
+    stands between, a | or a shorter run of backticks included, is its
+    text. A run that nothing closes is text itself. (offset, text) each."""
+    trovati, corse = [], [(m.start(), m.end()) for m in re.finditer(r"`+", testo)]
+    i = 0
+    while i < len(corse):
+        inizio, fine = corse[i]
+        chiusa = next((j for j in range(i + 1, len(corse)) if corse[j][1] - corse[j][0] == fine - inizio), None)
+        if chiusa is None:
+            i += 1
+            continue
+        trovati.append((inizio, testo[fine:corse[chiusa][0]]))
+        i = chiusa + 1
+    return trovati
+
+
 def codice(testo):
     """What a document sets as code: (line number, text, the line, the
     heading of its column when the line is a row of a table). A span
@@ -71,23 +89,38 @@ def codice(testo):
     for numero, riga in enumerate(righe, 1):
         if riga.startswith("    ") and not riga.lstrip().startswith(("-", "*")):
             pezzi.append((numero, riga.strip(), riga, None))
-    intestazione = None
+    intestazione, di_una_tabella = None, set()
     for numero, riga in enumerate(righe, 1):
         if riga.startswith("|"):
-            celle = riga.strip().strip("|").split("|")
+            di_una_tabella.add(numero)
+            nel_codice = spans(riga)
             if intestazione is None:
-                intestazione = [c.strip().lower() for c in celle]
-            for colonna, cella in enumerate(celle):
-                for m in re.finditer(r"`([^`]+)`", cella):
-                    titolo = intestazione[colonna] if colonna < len(intestazione) else ""
-                    pezzi.append((numero, m.group(1), riga, titolo))
+                intestazione = [c.strip().lower() for c in riga.strip().strip("|").split("|")]
+            for dove, pezzo in nel_codice:
+                # The cell is told by the bars before the span that stand
+                # outside every span.
+                colonna = sum(1 for i, c in enumerate(riga[:dove]) if c == "|" and
+                              not any(d < i < d + len(t) + 2 for d, t in nel_codice)) - 1
+                titolo = intestazione[colonna] if 0 <= colonna < len(intestazione) else ""
+                pezzi.append((numero, pezzo.strip(), riga, titolo))
         else:
             intestazione = None
-    for m in re.finditer(r"`([^`|]+)`", testo):
-        numero = testo.count("\n", 0, m.start()) + 1
-        if not righe[numero - 1].startswith("|"):
-            pezzi.append((numero, " ".join(m.group(1).split()), righe[numero - 1], None))
+    for dove, pezzo in spans(testo):
+        numero = testo.count("\n", 0, dove) + 1
+        if numero not in di_una_tabella:
+            pezzi.append((numero, " ".join(pezzo.split()), righe[numero - 1], None))
     return pezzi
+
+
+def prova_del_lettore():
+    """The reader on a small document: a span that holds | or a backtick,
+    in prose and in a table, leaves every later span read as it stands."""
+    documento = ("`||` and ``a`b``, then `src/non_esiste.cpp`\n\n| file | note |\n|---|---|\n"
+                 "| `x|y` | `piattaforma/non_esiste.cpp:12` |\n")
+    letti = [(n, p, t) for n, p, _, t in codice(documento)]
+    attesi = [(5, "x|y", "file"), (5, "piattaforma/non_esiste.cpp:12", "note"), (1, "||", None), (1, "a`b", None),
+              (1, "src/non_esiste.cpp", None)]
+    return [] if letti == attesi else ["the reader of code spans reads %r as %r" % (documento, letti)]
 
 
 def controlla():
@@ -118,7 +151,7 @@ def controlla():
             for nome in re.findall(r"--preset[ =](\S+)", pezzo):
                 if nome.strip("'\"") not in preset:
                     errori.append("%s: no preset %s" % (dove, nome))
-            for nome in re.findall(r"-L '?([\w|]+)'?", pezzo):
+            for nome in re.findall(r"-L '?([\w|]+)'?", pezzo) if "ctest" in pezzo else ():
                 for e in nome.split("|"):
                     if e not in etichette:
                         errori.append("%s: no label %s" % (dove, e))
@@ -148,7 +181,7 @@ def controlla():
 
 
 if __name__ == "__main__":
-    trovati = controlla()
+    trovati = prova_del_lettore() + controlla()
     for riga in trovati:
         print(riga)
     print("%d documents: %s" % (len(documenti()), "%d names not found" % len(trovati) if trovati else
