@@ -101,13 +101,26 @@ def sotto_strace(programma, chiamata, errore, k, cartella, non_bloccante=False):
         return out, err, stato, f.read().splitlines()
 
 
+# The program's own first call on its standard streams: what comes before
+# it is the dynamic loader's (the libraries it reads) and the C library's
+# start-up, which a statically linked build does not make.
+PRIMA_DEL_PROGRAMMA = re.compile(r"(read|write)\([01],")
+
+
 def chiamate(programma, chiamata, cartella, non_bloccante=False):
-    """How many calls of that kind the session makes, under strace."""
+    """The calls of that kind in the session, under strace: how many come
+    before the program's first call on its standard streams, and how many
+    from there on. strace's when= counts them all."""
     traccia = os.path.join(cartella, "traccia")
     esegui(["strace", "-qq", "-o", traccia, "-e", "trace=read,write,select,pselect6", programma], RIGHE, cartella,
            non_bloccante)
     with open(traccia) as f:
-        return sum(1 for riga in f if riga.startswith(chiamata + "("))
+        righe = [r for r in f.read().splitlines() if r.startswith(chiamata + "(")]
+    with open(traccia) as f:
+        tutte = f.read().splitlines()
+    inizio = next((i for i, r in enumerate(tutte) if PRIMA_DEL_PROGRAMMA.match(r)), len(tutte))
+    prima = sum(1 for r in tutte[:inizio] if r.startswith(chiamata + "("))
+    return prima, len(righe) - prima
 
 
 def riusciti(righe, chiamata, fd):
@@ -124,15 +137,17 @@ def riusciti(righe, chiamata, fd):
 
 def caso_iniettato(chiamata, errore):
     def caso(programma, cartella):
-        n = chiamate(programma, chiamata, cartella)
+        prima, n = chiamate(programma, chiamata, cartella)
         verifica(n >= len(RIGHE) if chiamata == "read" else n >= 2,
                  "strace saw %d calls of %s in a session fed %d lines, each once the one before was read: "
                  "fewer leave calls that no fault is injected into" % (n, chiamata, len(RIGHE)))
+        iniettati = 0
         for k in range(1, n + 1):
-            out, err, stato, righe = sotto_strace(programma, chiamata, errore, k, cartella)
+            out, err, stato, righe = sotto_strace(programma, chiamata, errore, prima + k, cartella)
             dove = "%s %d of %d failing with %s" % (chiamata, k, n, errore)
             if not any("INJECTED" in r for r in righe):
                 continue  # the lines came in fewer reads this time: nothing was injected
+            iniettati += 1
             # A write that takes no byte is a failure too: trying again would
             # change nothing.
             if errore not in ("EIO", "retval=0"):
@@ -147,6 +162,7 @@ def caso_iniettato(chiamata, errore):
                 scritti = riusciti(righe, "write", 1)
                 verifica(stato == 1 and err == NOTIZIA_SCRITTURA, "%s: status %d, %r" % (dove, stato, err))
                 verifica(out == ATTESO[:scritti], "%s: %r is not the %d bytes written before" % (dove, out, scritti))
+        verifica(iniettati > 0, "strace injected no fault into the %d calls of %s" % (n, chiamata))
     return caso
 
 
@@ -157,21 +173,29 @@ def caso_attesa_interrotta(programma, cartella):
     # On a busy machine the program may start only once every line is in the
     # pipe, and wait once: the first run is made again, a few times at most.
     for _ in range(5):
-        n, attesa = max((chiamate(programma, nome, cartella, non_bloccante=True), nome)
-                        for nome in ("select", "pselect6"))
+        (n, prima), attesa = max(((conte[1], conte[0]), nome) for nome in ("select", "pselect6")
+                                 for conte in [chiamate(programma, nome, cartella, non_bloccante=True)])
         if n >= 2:
             break
     verifica(n >= 2, "strace saw %d waits" % n)
     for k in range(1, n + 1):
-        out, err, stato, righe = sotto_strace(programma, attesa, "EINTR", k, cartella, non_bloccante=True)
+        out, err, stato, righe = sotto_strace(programma, attesa, "EINTR", prima + k, cartella, non_bloccante=True)
         if any("INJECTED" in r for r in righe):
             verifica((out, err, stato) == (ATTESO, b"", 0),
                      "wait %d of %d interrupted changed the run: status %d, %r, %r" % (k, n, stato, out[-60:], err))
 
 
 def caso_chiusura_fallita(programma, cartella):
+    # Every close from the program's first call on its streams fails; the
+    # loader's, before it, go as they do.
     traccia = os.path.join(cartella, "traccia")
-    argv = ["strace", "-qq", "-o", traccia, "-e", "trace=close", "-e", "inject=close:error=EIO", programma]
+    esegui(["strace", "-qq", "-o", traccia, "-e", "trace=close,read,write", programma], RIGHE, cartella)
+    with open(traccia) as f:
+        tutte = f.read().splitlines()
+    inizio = next((i for i, r in enumerate(tutte) if PRIMA_DEL_PROGRAMMA.match(r)), len(tutte))
+    prima = sum(1 for r in tutte[:inizio] if r.startswith("close("))
+    argv = ["strace", "-qq", "-o", traccia, "-e", "trace=close", "-e", "inject=close:error=EIO:when=%d+" % (prima + 1),
+            programma]
     out, err, stato = esegui(argv, RIGHE, cartella)
     with open(traccia) as f:
         righe = f.read()
@@ -219,7 +243,9 @@ def caso_uscita_non_bloccante(programma, cartella):
     verifica(bytes(ricevuto) == atteso, "%d of %d bytes arrived" % (len(ricevuto), len(atteso)))
 
 
-STRACE = casi.Opzioni(serve=("strace",))
+# Every call is counted from the program's first on its streams, so the
+# cases run on a dynamically linked build too.
+STRACE = casi.Opzioni(serve=("strace",), strace_dinamico=True)
 CASI = {
     "read_eintr": (caso_iniettato("read", "EINTR"), STRACE),
     "read_eagain": (caso_iniettato("read", "EAGAIN"), STRACE),

@@ -96,8 +96,9 @@ def manca(requisito, opzioni):
         if not shutil.which("strace"):
             return "strace is not installed"
         if os.environ.get("SPESA_SENZA_STRACE") and not opzioni.strace_dinamico:
-            # The count of calls would include the loader's and the
-            # sanitizers' own.
+            # A count of every call would include the loader's and the
+            # sanitizers' own; a case that finds its call in a first run,
+            # or counts from the program's own, is strace_dinamico.
             return "SPESA_SENZA_STRACE is set: this build is not statically linked"
     elif requisito == "32_bit":
         if os.environ.get("SPESA_32_BIT") != "1":

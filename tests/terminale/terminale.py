@@ -929,7 +929,7 @@ CASI = {
     "sessione": (caso_sessione, Caso()),
     "tasti_prima_della_pausa": (caso_tasti_prima_della_pausa, Caso()),
     "tasto_appena_compare_la_pausa": (caso_tasto_appena_compare_la_pausa,
-                                      Caso(serve=STRACE, strace=("-e", "trace=ioctl,write"))),
+                                      Caso(serve=STRACE, strace_dinamico=True, strace=("-e", "trace=ioctl,write"))),
     "tasto_freccia_alla_pausa": (caso_tasto_di_piu_byte(b"\x1b[A"), Caso()),
     "tasto_e_accentata_alla_pausa": (caso_tasto_di_piu_byte("\u00e8".encode()), Caso()),
     "tasto_spezzato_alla_pausa": (caso_tasto_spezzato, Caso()),
@@ -986,13 +986,16 @@ CASI = {
     # The line's first write takes no byte (strace's retval=0): the rest is
     # written when standard error takes it, whole, and the key ends the pause.
     "riga_scritta_a_zero_byte": (lambda s: (fino_alla_pausa(s), tasto_alla_pausa(s)),
-                                 Caso(serve=STRACE, strace=("-e", "trace=write", "-e", "inject=write:retval=0"),
+                                 Caso(serve=STRACE, strace_dinamico=True,
+                                      strace=("-e", "trace=write", "-e", "inject=write:retval=0"),
                                       al_ioctl=(alla_riga, fino_alla_pausa))),
     "tcsetattr_interrotto": (caso_tcsetattr_interrotto,
-                             Caso(serve=STRACE, strace=("-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"),
+                             Caso(serve=STRACE, strace_dinamico=True,
+                                  strace=("-e", "trace=ioctl", "-e", "inject=ioctl:error=EINTR"),
                                   al_ioctl=(al_modo, fino_alla_pausa))),
     "lettura_del_tasto_fallita": (caso_lettura_del_tasto_fallita,
-                                  Caso(serve=STRACE, strace=("-e", "trace=read", "-e", "inject=read:error=EIO"),
+                                  Caso(serve=STRACE, strace_dinamico=True,
+                                       strace=("-e", "trace=read", "-e", "inject=read:error=EIO"),
                                        al_ioctl=(dalla_lettura_del_tasto, fino_alla_pausa))),
     "errori_su_tubo_chiuso": (caso_errori_senza_riga, Caso(avvio=Avvio(errori="tubo_chiuso"))),
     "errori_assenti": (caso_errori_senza_riga, Caso(avvio=Avvio(errori="assente"))),
@@ -1092,7 +1095,7 @@ CASI_SPAZZATA = {
     for suffisso, ignorati in (("", ()), ("_sigttou_ignorato", (signal.SIGTTOU,)))
 }
 # One call only, so among the cases of every build, not by name.
-CASI["sighup_dopo_la_pausa"] = (caso_sighup_dopo_la_pausa, Caso(serve=STRACE, spazzata=True))
+CASI["sighup_dopo_la_pausa"] = (caso_sighup_dopo_la_pausa, Caso(serve=STRACE, strace_dinamico=True, spazzata=True))
 
 
 def esegui(funzione, caso, percorso, cartella):
