@@ -121,7 +121,14 @@ if(NOT WIN32 AND NOT APPLE)
     set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
     check_cxx_source_compiles("int main() {}" SPESA_STATIC_PIE)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
-    if(NOT SPESA_STATIC OR SPESA_STATIC_PIE)
+    # A compiler that makes position-independent programs by default
+    # (Debian's and Ubuntu's gcc) is left to it: the flags again would
+    # only say it twice, and Debian's build-log checker, blhc, then wants
+    # -fPIE beside every -pie.
+    check_cxx_source_compiles("#ifndef __PIE__\n#error not by default\n#endif\nint main() {}" SPESA_PIE_DI_SERIE)
+    if(SPESA_PIE_DI_SERIE)
+        list(APPEND spesa_protezioni "PIE (the compiler's default)")
+    elseif(NOT SPESA_STATIC OR SPESA_STATIC_PIE)
         spesa_gia_detto("${CMAKE_CXX_FLAGS}" "-f(no-)?(PIE|pie|PIC|pic)" detto)
         if(NOT detto)
             add_compile_options(-fPIE)
