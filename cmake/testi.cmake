@@ -27,7 +27,9 @@ function(spesa_testi_per_i_manuali)
         string(REPLACE "${al_posto}" ";" valore "${valore}")
         set(spesa_testo_${nome} "${valore}" PARENT_SCOPE)
     endforeach()
-    # The list's capacity, for the manuals and the packages' description.
+    # The list's capacity, for the manuals and the packages' description:
+    # read here for a build that may have no Python, and for the tests by
+    # tests/supporto/casi.py alone.
     set(lista ${PROJECT_SOURCE_DIR}/src/lista.hpp)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lista})
     file(STRINGS ${lista} capienza REGEX "static constexpr std::size_t capienza = [0-9]+")

@@ -29,6 +29,9 @@ import sys
 
 from albero import file_dell_albero
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "supporto"))
+import casi  # noqa: E402
+
 RADICE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 # The files that hold copies: each must hold every text of
@@ -254,7 +257,7 @@ def differenze():
             errori.append("tests/casa/copie.py: the exception of %s for %s names no text of src/messaggi.hpp" %
                           (percorso, nome))
     # The full-list notice names the list's capacity.
-    capienza = re.search(r"static constexpr std::size_t capienza = (\d+);", leggi("src/lista.hpp")).group(1)
+    capienza = str(casi.capienza(RADICE))
     if " %s " % capienza not in testi.get("lista_piena", ""):
         errori.append("src/messaggi.hpp: lista_piena does not say the list's capacity, %s (src/lista.hpp)" % capienza)
     errori += capienza_dichiarata(int(capienza))

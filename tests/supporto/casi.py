@@ -122,9 +122,17 @@ def manca(requisito, opzioni):
 
 
 DIALOGHI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialoghi.txt")
-# The list's capacity, as the program holds it, for the cases that fill it.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "lista.hpp")) as _f:
-    CAPIENZA = int(re.search(r"static constexpr std::size_t capienza = (\d+);", _f.read()).group(1))
+
+
+def capienza(radice=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")):
+    """The list's capacity, as the program holds it (src/lista.hpp): read
+    here alone for the tests and the house checks. CMake reads it too, for
+    the manuals, in a build that may have no Python (cmake/testi.cmake)."""
+    with open(os.path.join(radice, "src", "lista.hpp")) as f:
+        return int(re.search(r"static constexpr std::size_t capienza = (\d+);", f.read()).group(1))
+
+
+CAPIENZA = capienza()  # for the cases that fill the list
 CAMPI = ("avvisi", "ingresso", "uscita")  # after "caso NAME", each once
 ESCAPE = {"n": b"\n", "r": b"\r", "t": b"\t", "v": b"\v", "f": b"\f", "\\": b"\\"}
 # What {P} {Z} {C} {N} stand for in an output, and {T:x} and {R:x} before x.
