@@ -5,8 +5,10 @@
 #
 # deb writes Debian's changelog format, with NEWS.md's items; rpm the body
 # of an RPM recipe's %changelog, one line a version that points to NEWS.md,
-# since Fedora's guidelines want no copy of upstream's changelog there. NEWS.md holds one section a version, newest first: a heading
-# "## VERSION (YYYY-MM-DD)", then items that start with "- " and go on in
+# since Fedora's guidelines want no copy of upstream's changelog there.
+# NEWS.md holds one section a version, newest first: a heading
+# "## VERSION (YYYY-MM-DD)" ("## VERSION (unreleased)" for the coming one,
+# which no package holds yet), then items that start with "- " and go on in
 # lines indented by two blanks. Everything else in it is for its readers
 # alone. Each item is wrapped again for the format: Debian's at 80 columns,
 # RPM's likewise.
@@ -100,6 +102,10 @@ function(spesa_cambiamenti notizie formato manutentore uscita)
                 string(APPEND fatto "* ${giorno_settimana} ${mese} ${giorno} ${anno} ${manutentore} - ${versione}-1\n")
                 string(APPEND fatto "- Version ${versione}: what changed is in NEWS.md.\n")
             endif()
+        elseif(riga MATCHES "^## [0-9][0-9.]* \\(unreleased\\)$")
+            # The coming version's items are not in any package yet.
+            chiudi_versione()
+            set(versione "")
         elseif(riga MATCHES "^## ")
             message(FATAL_ERROR "${notizie}: \"${riga}\" is no heading \"## VERSION (YYYY-MM-DD)\"")
         elseif(NOT versione STREQUAL "" AND riga MATCHES "^- (.*)$")
