@@ -37,6 +37,7 @@ installa_mancanti() {
     serve qemu-aarch64 qemu-user
     serve file file
     serve lintian lintian
+    serve blhc blhc
     serve localedef locales
     serve gzip gzip
     serve strace strace
