@@ -16,9 +16,14 @@ inline constexpr std::string_view chiedi_cercato = "Dai il prodotto di cui vuoi 
 inline constexpr std::string_view prezzo = "Il prezzo del prodotto e':  ";
 inline constexpr std::string_view non_trovato = "Prodotto richiesto non trovato.";
 
-// Standard error: notices during the dialogue, then failures at the end.
+// Standard error, during the dialogue: each of these notices is a line
+// whole (the tests' avvisi_interi() must list every one).
 inline constexpr std::string_view prezzo_non_valido = "Prezzo non valido: scrivi un numero, come 1.5";
-// A price followed by a comma and a digit: one line made of virgola_letto,
+inline constexpr std::string_view lista_piena =
+    "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.";
+
+// Standard error, during the dialogue: the comma's hint, in parts. A
+// price followed by a comma and a digit: one line made of virgola_letto,
 // the price read, virgola_seguito, the next word (the comma's),
 // virgola_nome and, for a price typed as digits, virgola_esempio and the
 // price as it should be typed, with a point in place of the comma. What is
@@ -32,8 +37,8 @@ inline constexpr std::string_view virgola_esempio = ": ";
 inline constexpr std::string_view tagliato = "...";
 // At most this many bytes of what the user typed are quoted in a notice.
 inline constexpr std::size_t citabili = 20;
-inline constexpr std::string_view lista_piena =
-    "La lista contiene al massimo 10 prodotti: questo non e' stato aggiunto.";
+
+// Standard error, at the end: the failures.
 inline constexpr std::string_view errore_scrittura = "spesa: errore di scrittura sullo standard output";
 inline constexpr std::string_view errore_lettura = "spesa: errore di lettura dallo standard input";
 inline constexpr std::string_view memoria_esaurita = "spesa: memoria esaurita";

@@ -98,6 +98,29 @@ def testi_del_programma():
     return testi
 
 
+INTERI = "// Standard error, during the dialogue: each of these notices is a line"
+
+
+def avvisi_interi_elencati(testi):
+    """Every notice that src/messaggi.hpp gives as a line whole (the group
+    that INTERI heads) must be in avvisi_interi() of
+    tests/supporto/messaggi_attesi.hpp, the list that the fuzzer and the
+    test of the seeds go by: a notice left out of it would have no seed
+    asked for, and the fuzzer would take it for an unknown one."""
+    sorgente = leggi("src/messaggi.hpp")
+    if INTERI not in sorgente:
+        return ["src/messaggi.hpp: no group headed \"%s\"" % INTERI]
+    gruppo = sorgente.split(INTERI, 1)[1].split("\n\n", 1)[0]
+    interi = re.findall(r"inline constexpr std::string_view (\w+) =", gruppo)
+    attesi = leggi("tests/supporto/messaggi_attesi.hpp")
+    elenco = re.search(r"avvisi_interi\(\) \{ return \{([^}]*)\}; \}", attesi)
+    copie = dict(re.findall(r'inline const std::string (\w+) =\s*"((?:[^"\\]|\\.)*)";', attesi))
+    elencati = {copie.get(n.strip(), "").replace("\\n", "") for n in elenco.group(1).split(",")} if elenco else set()
+    return ["tests/supporto/messaggi_attesi.hpp: avvisi_interi() lacks %s, a notice of src/messaggi.hpp that is a "
+            "line whole; add it there, and a seed in fuzz/corpus/dialogo/ that writes it" % n
+            for n in interi if testi[n] not in elencati]
+
+
 def senza_escape_groff(testo):
     for escape, carattere in GROFF.items():
         testo = testo.replace(escape, carattere)
@@ -263,6 +286,7 @@ def differenze():
     errori += capienza_dichiarata(int(capienza))
     errori += copie_a_mano_nei_manuali(testi)
     errori += parole_delle_promesse(testi)
+    errori += avvisi_interi_elencati(testi)
     for percorso, nomi in copie_richieste(testi).items():
         contenuto = leggi(percorso)
         if percorso.endswith(".1.in"):

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Mutation testing of src/: does the test suite notice a broken line?
 
-    tests/mutanti/mutanti.py [--seme N] [--quanti N] [--confini] [--file NAME...] [--solo NAME:LINE...]
-                             [--parte K/N] [--elenco]
+    tests/mutanti/mutanti.py [--seme N] [--quanti N] [--confini | --elencati] [--file NAME...]
+                             [--solo NAME:LINE...] [--parte K/N] [--elenco]
 
 Each mutant is one small change to one line of src/: a comparison flipped
 (< and <=, > and >=, == and !=), a logical operator swapped (&& and ||), an
@@ -14,7 +14,10 @@ part proportional to its size. --confini runs instead the whole boundary
 class, no sample: every <, <=, > and >= made its neighbour, and every
 integer constant (decimal, hexadecimal or a character) of a comparison or
 of a named constant's definition moved by one. --parte K/N takes every
-N-th mutant from the K-th, for N clones run side by side.
+N-th mutant from the K-th, for N clones run side by side. --elencati runs
+every mutant that tests/mutanti/equivalenti.txt lists, and nothing else:
+each one the suite kills is reported as listed but killed, and the status
+is then 1, since its entry says what is not so.
 
 For each mutant the line is changed in place, the build in build/mutanti
 (the release preset's settings) is brought up to date incrementally, and
@@ -327,6 +330,8 @@ def main():
     parser.add_argument("--confini", action="store_true",
                         help="the whole boundary class instead of the sample (RELAZIONI, INTERO, CARATTERE)")
     parser.add_argument("--parte", default="1/1", help="K/N: every N-th mutant from the K-th, for runs side by side")
+    parser.add_argument("--elencati", action="store_true",
+                        help="every mutant listed in equivalenti.txt, to find those that the suite kills")
     parser.add_argument("--non-rifare-gli-elencati", action="store_true",
                         help="the mutants listed in equivalenti.txt counted as such without being run again")
     parser.add_argument("--dal", type=int, default=0, help="the first M mutants of the selection left out (a run resumed)")
@@ -338,7 +343,19 @@ def main():
     # --solo takes every mutant of the lines named, sampled or not.
     noti = equivalenti()  # an entry that names several places stops the run here
     tutti = tutti_i_mutanti(file_di_src(), confini_della_riga if args.confini else None)
-    if args.solo or args.confini:
+    if args.elencati:
+        # Both classes, each listed mutant once, in the order of the files.
+        scelti, visti = [], set()
+        for classe in (None, confini_della_riga):
+            for nome, righe_del_file in tutti_i_mutanti(file_di_src(), classe).items():
+                with open(os.path.join(RADICE, "src", nome)) as f:
+                    righe = f.readlines()
+                for m in righe_del_file:
+                    chiave = (nome, occorrenza(nome, m[1], righe), m[2].strip(), m[4].strip())
+                    if chiave in noti and chiave not in visti:
+                        visti.add(chiave)
+                        scelti.append(m)
+    elif args.solo or args.confini:
         scelti = [m for v in tutti.values() for m in v if not args.solo or "%s:%d" % (m[0], m[1] + 1) in args.solo]
     else:
         scelti = campione(tutti, args.quanti, args.seme)
@@ -371,7 +388,7 @@ def main():
         return 2
 
     conti = {"KILLED": 0, "SURVIVED": 0, "STILLBORN": 0, "EQUIVALENT": 0}
-    superstiti = []
+    superstiti, uccisi_elencati = [], []
     inizio = time.monotonic()
     for n, mutante in enumerate(scelti, 1):
         nome, i, originale, descrizione, mutata = mutante
@@ -383,6 +400,8 @@ def main():
         esito = "EQUIVALENT" if elencato and args.non_rifare_gli_elencati else prova(mutante)
         if esito == "SURVIVED" and elencato:
             esito = "EQUIVALENT"
+        if esito == "KILLED" and elencato:
+            uccisi_elencati.append("src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip()))
         conti[esito] += 1
         riga = "src/%s:%d: %s: %s" % (nome, i + 1, descrizione, originale.strip())
         if esito == "SURVIVED":
@@ -400,7 +419,9 @@ def main():
            conti["STILLBORN"]))
     if contati:
         print("score: %.1f%% of the non-equivalent mutants killed" % (100.0 * conti["KILLED"] / contati))
-    return 1 if superstiti else 0
+    for riga in uccisi_elencati:
+        print("listed in equivalenti.txt but killed by the suite: " + riga)
+    return 1 if superstiti or uccisi_elencati else 0
 
 
 if __name__ == "__main__":
