@@ -15,6 +15,7 @@ import re
 import resource
 import select
 import signal
+import socket
 import struct
 import sys
 import termios
@@ -48,7 +49,10 @@ class Avvio:
     # limite_file; "altro_terminale", a second terminal, whose side
     # that the user types on is Sessione.errori; "altro_master", the
     # master side of a second terminal, whose other side is
-    # Sessione.errori_slave.
+    # Sessione.errori_slave; "tty_di_un_altra_sessione", /dev/tty as a
+    # process of another session opens it, whose controlling terminal is
+    # the second one (a shell's 2>/dev/tty, the command then given another
+    # terminal, as setsid -c does).
     errori: str = "terminale"
     file_errori: Optional[str] = None
     limite_file: Optional[int] = None  # RLIMIT_FSIZE, in bytes, for errori="file"
@@ -147,7 +151,7 @@ class Sessione:
             termios.tcsetattr(self.slave, termios.TCSANOW, impostazioni)
         self.prima = termios.tcgetattr(self.slave)
         self.errori = self.errori_slave = None
-        if avvio.errori in ("altro_terminale", "altro_master"):
+        if avvio.errori in ("altro_terminale", "altro_master", "tty_di_un_altra_sessione"):
             self.errori, self.errori_slave = os.openpty()
         if avvio.errori == "altro_master":
             tty.setraw(self.errori_slave)  # what the master is written, read as it comes
@@ -232,6 +236,8 @@ class Sessione:
             os.dup2(self.errori_slave, 2)
         elif avvio.errori == "altro_master":
             os.dup2(self.errori, 2)
+        elif avvio.errori == "tty_di_un_altra_sessione":
+            os.dup2(self._tty_di_un_altra_sessione(), 2)
         elif avvio.errori == "file":
             os.dup2(os.open(avvio.file_errori, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 2)
             if avvio.limite_file is not None:
@@ -247,6 +253,23 @@ class Sessione:
         if avvio.limite_memoria:
             resource.setrlimit(resource.RLIMIT_AS, (avvio.limite_memoria, avvio.limite_memoria))
         os.execvpe(argv[0], argv, dict(os.environ, **dict(avvio.ambiente)))
+
+    def _tty_di_un_altra_sessione(self):
+        """A descriptor named /dev/tty that leads to the second terminal: a
+        process leads a session of its own with that terminal, opens
+        /dev/tty there and hands the descriptor over."""
+        qui, li = socket.socketpair()
+        aiutante = os.fork()
+        if aiutante == 0:
+            try:
+                os.setsid()
+                fcntl.ioctl(self.errori_slave, termios.TIOCSCTTY, 0)
+                socket.send_fds(li, [b"!"], [os.open("/dev/tty", os.O_WRONLY)])
+            finally:
+                os._exit(0)
+        _, descrittori, _, _ = socket.recv_fds(qui, 1, 1)
+        os.waitpid(aiutante, 0)
+        return descrittori[0]
 
     def _da_capo(self, argv, notizie_w):
         """The program leads a session of its own, with no shell: its

@@ -18,6 +18,7 @@ program (wine), for the cases that make sense under it.
 import dataclasses
 import os
 import re
+import select
 import signal
 import sys
 import termios
@@ -682,6 +683,26 @@ def caso_errori_su_un_master(s):
     verifica(visto == PAUSA + b"\n", "standard error's terminal got %r" % visto)
 
 
+def caso_errori_su_dev_tty_di_un_altra_sessione(s):
+    # Standard error is /dev/tty of another session, whose terminal is the
+    # second one: its name, opened by the program, would lead to the
+    # program's own terminal. The line goes where standard error goes.
+    fino_al_cercato(s)
+    limite, visto = time.monotonic() + 10, b""
+    while PAUSA not in visto:
+        verifica(time.monotonic() < limite and s.stato is None,
+                 "the pause line did not reach standard error's terminal: %r" % visto[-80:])
+        pronti, _, _ = select.select([s.errori], [], [], 0.05)
+        if pronti:
+            visto += os.read(s.errori, 4096)
+        s._pompa(0)
+    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode")
+    s.resta_in_attesa(UN_MOMENTO)
+    verifica(PAUSA not in s.schermo, "the pause line showed on the program's own terminal too")
+    s.scrivi(b"q")
+    finisce_bene(s)
+
+
 def caso_incolla_a_pezzi(s):
     # A line pasted at the pause that the terminal hands over in pieces a
     # few milliseconds apart, as a terminal emulator or ssh does, led by a
@@ -1042,6 +1063,8 @@ CASI = {
     "uscita_ferma_poi_sigterm": (caso_uscita_ferma(True), USCITA_FERMA),
     "uscita_ferma_poi_tasto": (caso_uscita_ferma(False), USCITA_FERMA),
     "errori_su_un_master": (caso_errori_su_un_master, Caso(avvio=Avvio(errori="altro_master"))),
+    "errori_su_dev_tty_di_un_altra_sessione": (caso_errori_su_dev_tty_di_un_altra_sessione,
+                                               Caso(avvio=Avvio(errori="tty_di_un_altra_sessione"))),
     "incolla_a_pezzi": (caso_incolla_a_pezzi, Caso()),
     "sigcont_nell_attimo_del_tasto": (caso_sigcont_nell_attimo_del_tasto,
                                       Caso(serve=STRACE, strace_dinamico=True,
