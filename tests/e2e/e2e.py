@@ -353,8 +353,8 @@ def generato_sessione_tagliata_a_ogni_byte(programma, cartella):
 
 
 def generato_tabella_letta_con_ogni_campo(_programma, cartella):
-    # The drivers' reader of tests/dialoghi.txt, as the unit tests' reader:
-    # each case has each field once, and anything else names its line.
+    # The one reader of tests/dialoghi.txt, the drivers' and the unit
+    # tests': each case has each field once, and anything else names its line.
     buono = b"caso a\navvisi 1\ningresso x\nuscita {P}\n"
     tabelle = [
         (buono + b"\n# a comment\ncaso b\navvisi 0\ningresso \nuscita y", None),

@@ -2,9 +2,10 @@
 example session, the checks, what a case may need and why it may be
 skipped, and the driver's main.
 
-It also reads tests/dialoghi.txt, the table of dialogue cases (leggi_dialoghi),
-as tests/supporto/dialoghi.hpp reads it for the unit tests: the same fields,
-each once in every case, and an error that names the line otherwise.
+It also reads tests/dialoghi.txt, the table of dialogue cases
+(leggi_dialoghi): each field once in every case, and an error that names
+the line otherwise. It is the table's one reader: the build has it write
+the cases as C++ for the unit tests (casi.py --dialoghi-in-cpp).
 
 A driver has one table CASI of NAME: (FUNCTION, OPTIONS), OPTIONS an
 Opzioni (or a record that extends it) whose "serve" says what the case
@@ -215,6 +216,27 @@ def leggi_dialoghi(percorso=DIALOGHI):
     return casi
 
 
+def dialoghi_in_cpp(percorso=DIALOGHI):
+    """The table's cases as C++, for the unit tests, which run them in
+    memory wherever they are built (under Wine and qemu too), with no file
+    to find. A table that cannot be read gives the reader's error in their
+    place, for the unit tests to fail with."""
+    def letterale(dati):
+        return 'std::string("%s", %d)' % ("".join("\\x%02x" % c for c in dati), len(dati))
+    try:
+        letti, errore = leggi_dialoghi(percorso), ""
+    except ValueError as e:
+        letti, errore = [], str(e)
+    righe = ["// Made from tests/dialoghi.txt by tests/supporto/casi.py --dialoghi-in-cpp.",
+             "inline constexpr std::string_view errore_della_tabella = %s;" %
+             ('"%s"' % "".join("\\x%02x" % c for c in errore.encode())),
+             "inline std::vector<caso_dialogo> casi_letti() {",
+             "    return {"]
+    righe += ['        {"%s", %d, %s, %s},' % (c["nome"], c["avvisi"], letterale(c["ingresso"]), letterale(c["uscita"]))
+              for c in letti]
+    return "\n".join(righe + ["    };", "}"]) + "\n"
+
+
 def principale(casi, esegui, altri=None):
     """The driver's main: DRIVER --elenco prints every case of casi (those
     of altri run only by name); DRIVER PROGRAM CASE runs one, through
@@ -247,3 +269,7 @@ def principale(casi, esegui, altri=None):
         shutil.rmtree(cartella)
     print("ok")
     return 0
+
+
+if __name__ == "__main__" and sys.argv[1:] == ["--dialoghi-in-cpp"]:
+    sys.stdout.write(dialoghi_in_cpp())

@@ -107,7 +107,10 @@ const tabella_letta& la_tabella() {
     return letta;
 }
 
-TEST(dialoghi_txt, si_legge) { EXPECT_EQ(la_tabella().errore, ""); }
+TEST(dialoghi_txt, si_legge) {
+    EXPECT_EQ(la_tabella().errore, "");
+    EXPECT_GE(la_tabella().casi.size(), 40U);
+}
 
 // Every case of tests/dialoghi.txt, each a test of its own, which the
 // end-to-end driver runs on the built program too. The tests take the
@@ -144,35 +147,6 @@ TEST(dialoghi_txt, i_casi_della_lista_piena_la_riempiono) {
         }
     }
     EXPECT_GE(pieni, 4U) << "the table's full-list cases are gone";
-}
-
-// The table's reader takes each field once in every case, and names the
-// line of anything else, as the drivers' reader does.
-TEST(dialoghi_txt, letto_con_ogni_campo) {
-    EXPECT_GE(prova::casi_dialogo().size(), 40U);
-    const std::string buono = "caso a\navvisi 1\ningresso x\nuscita {P}\n";
-    const struct {
-        std::string testo;
-        std::string errore;  // the start of the message; empty when the table is good
-    } tabelle[] = {
-        {buono + "\n# a comment\ncaso b\navvisi 0\ningresso \nuscita y", ""},
-        {buono + "caso b\ningresso y\nuscita {P}\n", "dialoghi.txt:5: case b lacks avvisi"},
-        {buono + "caso a\navvisi 0\ningresso y\nuscita {P}\n", "dialoghi.txt:5: a second case named a"},
-        {buono + "caso b\navvisi 0\navvisi 1\n", "dialoghi.txt:7: a second avvisi in case b"},
-        {buono + "caso b\nattesi 0\n", "dialoghi.txt:6: unknown field attesi"},
-        {"avvisi 0\n", "dialoghi.txt:1: a line before the first case"},
-        {"caso B\n", "dialoghi.txt:1: a case's name"},
-        {"caso a\navvisi uno\n", "dialoghi.txt:2: avvisi is a count"},
-    };
-    for (const auto& t : tabelle) {
-        try {
-            const std::vector<prova::caso_dialogo> casi = prova::casi_dialogo(t.testo);
-            EXPECT_EQ(t.errore, "") << t.testo;
-            EXPECT_EQ(casi.back().avvisi, 0U) << "each case starts afresh";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_TRUE(!t.errore.empty() && std::string_view(e.what()).starts_with(t.errore)) << e.what();
-        }
-    }
 }
 
 TEST(dialogo, avvisi_in_italiano_su_una_riga) {
