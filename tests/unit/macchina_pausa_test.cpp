@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -605,8 +606,7 @@ std::vector<scenario> ogni_scenario() {
     return tutti;
 }
 
-std::string nome_dello_scenario(const testing::TestParamInfo<scenario>& i) {
-    const scenario& sc = i.param;
+std::string nome_dello_scenario(const scenario& sc) {
     std::string nome = sc.senza_errori ? "senza_errori" : sc.errori_su_file ? "errori_su_file" : "errori_su_terminale";
     for (const auto& [vero, parola] :
          {std::pair{sc.ttin_ignorato, "_ttin_ignorato"}, std::pair{sc.ttou_ignorato, "_ttou_ignorato"},
@@ -615,6 +615,10 @@ std::string nome_dello_scenario(const testing::TestParamInfo<scenario>& i) {
     }
     return nome;
 }
+
+// GoogleTest and ctest name each scenario's test by this
+// (macchina_pausa/ogni_sequenza_di_eventi.mantiene_le_promesse/NAME).
+void PrintTo(const scenario& sc, std::ostream* os) { *os << nome_dello_scenario(sc); }
 
 // One test per scenario, so that ctest runs them side by side.
 class ogni_sequenza_di_eventi : public testing::TestWithParam<scenario> {};
@@ -627,8 +631,7 @@ TEST_P(ogni_sequenza_di_eventi, mantiene_le_promesse) {
     std::printf("%ld sequences of up to %d events, against %zu promises\n", conta, profondita, promesse.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(macchina_pausa, ogni_sequenza_di_eventi, testing::ValuesIn(ogni_scenario()),
-                         nome_dello_scenario);
+INSTANTIATE_TEST_SUITE_P(macchina_pausa, ogni_sequenza_di_eventi, testing::ValuesIn(ogni_scenario()));
 
 // The check itself can fail: with the calls on the terminal made with
 // SIGTTOU held, the kernel lets a job in the background set the pause's
