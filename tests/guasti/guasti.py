@@ -62,8 +62,12 @@ def esegui(argv, righe, cartella, non_bloccante=False):
     os.set_blocking(lettura, not non_bloccante)
     # A group of its own, so that a run that hangs is ended with strace and
     # all: a tracee outlives a tracer that is killed.
+    # LeakSanitizer cannot run under a tracer, and says so by failing; a
+    # build without the sanitizers does not read the variable.
+    ambiente = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0") \
+        if argv[0] == "strace" else None
     processo = subprocess.Popen(argv, stdin=lettura, stdout=uscita, stderr=errori, restore_signals=True,
-                                start_new_session=True)
+                                start_new_session=True, env=ambiente)
     os.close(lettura)
     # Each line is written once the program has read the one before, so
     # that it comes in a read of its own however the machine's load delays
