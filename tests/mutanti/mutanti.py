@@ -355,6 +355,7 @@ def main():
                     if chiave in noti and chiave not in visti:
                         visti.add(chiave)
                         scelti.append(m)
+        scelti = [m for m in scelti if not args.solo or "%s:%d" % (m[0], m[1] + 1) in args.solo]
     elif args.solo or args.confini:
         scelti = [m for v in tutti.values() for m in v if not args.solo or "%s:%d" % (m[0], m[1] + 1) in args.solo]
     else:
