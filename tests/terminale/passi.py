@@ -4,6 +4,7 @@ pause, a stop and a resume."""
 import os
 import signal
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "supporto"))
 import casi  # noqa: E402
@@ -59,6 +60,14 @@ def tasto_alla_pausa(s, stato=0):
     # Once the whole line has shown, the key ends it: the shell's prompt
     # comes on a line of its own.
     verifica(PAUSA not in s.schermo or dopo_la_pausa == b"\r\n", "the pause's line was not ended: %r" % dopo_la_pausa)
+
+
+def niente_per_la_shell(s, di_che="the key"):
+    """Nothing of what was typed at the pause is left, a moment after the
+    run has ended, for the next program that reads the terminal."""
+    time.sleep(0.1)
+    resto = s.per_la_shell()
+    verifica(resto == b"", "%r of %s was left for the shell" % (resto[:40], di_che))
 
 
 def aspetta_lo_stop(s, pid, perche):

@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import casi  # noqa: E402
 from casi import C, ESEMPIO, NOTIZIA_MEMORIA, NOTIZIA_SCRITTURA, PAUSA, N, P, R, T, Z, verifica  # noqa: E402
 from passi import (UN_MOMENTO, aspetta_lo_stop, di_nuovo_la_riga, ferma_e_riprendi, finisce_bene, fino_al_cercato,  # noqa: E402
-                   fino_alla_pausa, fino_alla_pausa_senza_riga, programma, tasto_alla_pausa)
+                   fino_alla_pausa, fino_alla_pausa_senza_riga, niente_per_la_shell, programma, tasto_alla_pausa)
 from sessione import (PASSO, QUIETE, SENZA_LSAN, Avvio, Sessione, argomenti_della_chiamata,  # noqa: E402
                       chiamata_in_corso, fermo, in_lettura, stato_del_processo)
 from traccia import (al_modo, al_ripristino, all_attimo_del_tasto, alla_riga, caso_spazzata, chiamate_della_pausa, conta_fino_a,  # noqa: E402
@@ -89,9 +89,7 @@ def caso_tasto_di_piu_byte(tasto):
         time.sleep(TRA_I_BYTE)
         s.scrivi(tasto[1:])
         finisce_bene(s)
-        time.sleep(0.1)
-        resto = s.per_la_shell()
-        verifica(resto == b"", "%r of the key was left for the shell" % resto)
+        niente_per_la_shell(s)
     return caso
 
 
@@ -105,9 +103,7 @@ def caso_tasto_spezzato(s):
     time.sleep(TRA_I_BYTE)
     s.scrivi(b"[A")
     finisce_bene(s)
-    time.sleep(0.1)
-    resto = s.per_la_shell()
-    verifica(resto == b"", "%r of the key was left for the shell" % resto)
+    niente_per_la_shell(s)
 
 
 
@@ -139,9 +135,7 @@ def caso_resto_del_tasto_dopo_un_segnale(s):
     s.scrivi(b"[A")
     finisce_bene(s)
     verifica(any("INJECTED" in r for r in sotto_strace(s)), "strace injected nothing")
-    time.sleep(0.1)
-    resto = s.per_la_shell()
-    verifica(resto == b"", "%r of the key was left for the shell" % resto)
+    niente_per_la_shell(s)
 
 
 def caso_ctrl_s_alla_pausa(s):
@@ -225,8 +219,7 @@ def caso_attese_senza_poll(s):
     s.resta_in_attesa(QUIETE)
     s.scrivi(b"\x1b[A")
     finisce_bene(s)
-    resto = s.per_la_shell()
-    verifica(resto == b"", "%r of the key was left for the shell" % resto)
+    niente_per_la_shell(s)
     # 2.5 s of waiting in all: a program that spins takes most of it, one
     # that waits takes a few milliseconds.
     verifica(s.processore < 0.25, "the waits took %.2f s of processor time" % s.processore)
@@ -659,21 +652,29 @@ def caso_uscita_ferma(con_sigterm):
     return caso
 
 
-def caso_errori_su_un_master(s):
-    # Standard error is the master side of another terminal, whose name,
-    # /dev/ptmx, would open a new one: the line goes where standard error
-    # goes, and shows on that terminal's other side.
+def riga_sull_altro_terminale(s, fd):
+    """The example session up to the pause, whose line must show on the
+    other terminal that standard error leads to, read from fd, and the
+    pause's mode: what that terminal got."""
     fino_al_cercato(s)
     limite, visto = time.monotonic() + 10, b""
     while PAUSA not in visto:
         verifica(time.monotonic() < limite and s.stato is None,
                  "the pause line did not reach standard error's terminal: %r" % visto[-80:])
-        try:
-            visto += os.read(s.errori_slave, 4096)
-        except BlockingIOError:
-            s._pompa(0.05)
+        pronti, _, _ = select.select([fd], [], [], 0.05)
+        if pronti:
+            visto += os.read(fd, 4096)
+        s._pompa(0)
     s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode")
     s.resta_in_attesa(UN_MOMENTO)
+    return visto
+
+
+def caso_errori_su_un_master(s):
+    # Standard error is the master side of another terminal, whose name,
+    # /dev/ptmx, would open a new one: the line goes where standard error
+    # goes, and shows on that terminal's other side, with its end.
+    visto = riga_sull_altro_terminale(s, s.errori_slave)
     s.scrivi(b"q")
     finisce_bene(s)
     try:
@@ -687,37 +688,10 @@ def caso_errori_su_dev_tty_di_un_altra_sessione(s):
     # Standard error is /dev/tty of another session, whose terminal is the
     # second one: its name, opened by the program, would lead to the
     # program's own terminal. The line goes where standard error goes.
-    fino_al_cercato(s)
-    limite, visto = time.monotonic() + 10, b""
-    while PAUSA not in visto:
-        verifica(time.monotonic() < limite and s.stato is None,
-                 "the pause line did not reach standard error's terminal: %r" % visto[-80:])
-        pronti, _, _ = select.select([s.errori], [], [], 0.05)
-        if pronti:
-            visto += os.read(s.errori, 4096)
-        s._pompa(0)
-    s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode")
-    s.resta_in_attesa(UN_MOMENTO)
+    riga_sull_altro_terminale(s, s.errori)
     verifica(PAUSA not in s.schermo, "the pause line showed on the program's own terminal too")
     s.scrivi(b"q")
     finisce_bene(s)
-
-
-def caso_incolla_a_pezzi(s):
-    # A line pasted at the pause that the terminal hands over in pieces a
-    # few milliseconds apart, as a terminal emulator or ssh does, led by a
-    # plain letter: every piece is the same key, and none of the line, its
-    # Enter included, reaches the shell.
-    fino_alla_pausa(s)
-    s.resta_in_attesa(UN_MOMENTO)
-    riga = b"echo hi; " * 55 + b"\r"
-    for pezzo in range(5):
-        s.scrivi(riga[pezzo * 100:(pezzo + 1) * 100] if pezzo < 4 else riga[400:])
-        time.sleep(0.0025)
-    finisce_bene(s)
-    time.sleep(0.1)
-    resto = s.per_la_shell()
-    verifica(resto == b"", "%r of the paste was left for the shell" % resto[:40])
 
 
 def caso_sigcont_nell_attimo_del_tasto(s):
@@ -729,8 +703,7 @@ def caso_sigcont_nell_attimo_del_tasto(s):
     s.scrivi(b"\x1b")
     finisce_bene(s)
     verifica(any(r.startswith("--- SIGCONT") for r in sotto_strace(s)), "strace raised no SIGCONT")
-    time.sleep(0.1)
-    verifica(s.per_la_shell() == b"", "some of the key was left for the shell")
+    niente_per_la_shell(s)
 
 
 def caso_errori_su_file_dopo_una_sospensione(s):
@@ -803,17 +776,21 @@ def caso_flusso_dopo_un_escape(s):
     finisce_bene(s)
 
 
-def caso_incolla_alla_pausa(s):
-    # A line pasted at the pause, longer than one read of the key: its first
-    # byte ends the pause, and none of the rest reaches the shell, which
-    # would run it.
-    fino_alla_pausa(s)
-    s.resta_in_attesa(UN_MOMENTO)
-    s.scrivi(b"echo hi; " * 20 + b"\r")
-    finisce_bene(s)
-    time.sleep(0.1)
-    resto = s.per_la_shell()
-    verifica(resto == b"", "%r of the paste was left for the shell" % resto[:40])
+def caso_incolla(pezzi):
+    """A line pasted at the pause, longer than one read of the key, that the
+    terminal hands over in pieces a few milliseconds apart (a terminal
+    emulator or ssh does), or at once: its first byte, a plain letter,
+    begins the key, every piece is the same key, and none of the line, its
+    Enter included, reaches the shell, which would run it."""
+    def caso(s):
+        fino_alla_pausa(s)
+        s.resta_in_attesa(UN_MOMENTO)
+        for pezzo in pezzi:
+            s.scrivi(pezzo)
+            time.sleep(0.0025)
+        finisce_bene(s)
+        niente_per_la_shell(s, "the paste")
+    return caso
 
 
 def caso_sigpipe_da_fuori_con_errori_pieni(s):
@@ -1051,7 +1028,7 @@ CASI = {
                                Caso(serve=STRACE, strace_dinamico=True,
                                     strace=("-e", "trace=ioctl", "-e", "inject=ioctl:signal=SIGSTOP"),
                                     al_ioctl=(prima_del_modo, fino_alla_pausa))),
-    "incolla_alla_pausa": (caso_incolla_alla_pausa, Caso()),
+    "incolla_alla_pausa": (caso_incolla([b"echo hi; " * 20 + b"\r"]), Caso()),
     "flusso_dopo_un_escape": (caso_flusso_dopo_un_escape, Caso()),
     "errori_su_file_dopo_fg": (caso_errori_su_file_dopo_fg, Caso(avvio=Avvio(errori="file"))),
     "tasti_dopo_la_ripresa": (caso_tasti_dopo_la_ripresa, Caso()),
@@ -1065,7 +1042,7 @@ CASI = {
     "errori_su_un_master": (caso_errori_su_un_master, Caso(avvio=Avvio(errori="altro_master"))),
     "errori_su_dev_tty_di_un_altra_sessione": (caso_errori_su_dev_tty_di_un_altra_sessione,
                                                Caso(avvio=Avvio(errori="tty_di_un_altra_sessione"))),
-    "incolla_a_pezzi": (caso_incolla_a_pezzi, Caso()),
+    "incolla_a_pezzi": (caso_incolla([(b"echo hi; " * 55 + b"\r")[k:k + 100] for k in range(0, 496, 100)]), Caso()),
     "sigcont_nell_attimo_del_tasto": (caso_sigcont_nell_attimo_del_tasto,
                                       Caso(serve=STRACE, strace_dinamico=True,
                                            strace=("-e", "trace=pselect6", "-e", "inject=pselect6:signal=SIGCONT"),
