@@ -111,20 +111,22 @@ def sotto_strace(programma, chiamata, errore, k, cartella, non_bloccante=False):
 PRIMA_DEL_PROGRAMMA = re.compile(r"(read|write)\([01],")
 
 
+def prima_e_dopo(righe, chiamata):
+    """How many calls of that kind a trace holds before the program's first
+    call on its standard streams, and how many from there on."""
+    inizio = next((i for i, r in enumerate(righe) if PRIMA_DEL_PROGRAMMA.match(r)), len(righe))
+    prima = sum(1 for r in righe[:inizio] if r.startswith(chiamata + "("))
+    return prima, sum(1 for r in righe[inizio:] if r.startswith(chiamata + "("))
+
+
 def chiamate(programma, chiamata, cartella, non_bloccante=False):
-    """The calls of that kind in the session, under strace: how many come
-    before the program's first call on its standard streams, and how many
-    from there on. strace's when= counts them all."""
+    """The calls of that kind in the session, under strace, before the
+    program's own and from there on: strace's when= counts them all."""
     traccia = os.path.join(cartella, "traccia")
     esegui(["strace", "-qq", "-o", traccia, "-e", "trace=read,write,select,pselect6", programma], RIGHE, cartella,
            non_bloccante)
     with open(traccia) as f:
-        righe = [r for r in f.read().splitlines() if r.startswith(chiamata + "(")]
-    with open(traccia) as f:
-        tutte = f.read().splitlines()
-    inizio = next((i for i, r in enumerate(tutte) if PRIMA_DEL_PROGRAMMA.match(r)), len(tutte))
-    prima = sum(1 for r in tutte[:inizio] if r.startswith(chiamata + "("))
-    return prima, len(righe) - prima
+        return prima_e_dopo(f.read().splitlines(), chiamata)
 
 
 def riusciti(righe, chiamata, fd):
@@ -195,9 +197,7 @@ def caso_chiusura_fallita(programma, cartella):
     traccia = os.path.join(cartella, "traccia")
     esegui(["strace", "-qq", "-o", traccia, "-e", "trace=close,read,write", programma], RIGHE, cartella)
     with open(traccia) as f:
-        tutte = f.read().splitlines()
-    inizio = next((i for i, r in enumerate(tutte) if PRIMA_DEL_PROGRAMMA.match(r)), len(tutte))
-    prima = sum(1 for r in tutte[:inizio] if r.startswith("close("))
+        prima, _ = prima_e_dopo(f.read().splitlines(), "close")
     argv = ["strace", "-qq", "-o", traccia, "-e", "trace=close", "-e", "inject=close:error=EIO:when=%d+" % (prima + 1),
             programma]
     out, err, stato = esegui(argv, RIGHE, cartella)
