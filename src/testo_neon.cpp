@@ -29,8 +29,10 @@ struct neon {
         return nibble == 0 ? 16 : std::countr_zero(nibble) / 4;
     }
 };
+using scansione = vettori::scansione<neon>;
+
 }  // namespace
 
-SPESA_SCANSIONI_DI(neon)
+SPESA_SCANSIONI_DI(scansione)
 
 }  // namespace spesa

@@ -27,8 +27,10 @@ struct sse2 {
         return std::countr_zero(bit | 0x10000U);  // 16 when none is set
     }
 };
+using scansione = vettori::scansione<sse2>;
+
 }  // namespace
 
-SPESA_SCANSIONI_DI(sse2)
+SPESA_SCANSIONI_DI(scansione)
 
 }  // namespace spesa

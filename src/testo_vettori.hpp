@@ -88,22 +88,18 @@ const char* salta(const char* p, const char* fine) noexcept {
 
 }  // namespace spesa::vettori
 
-// The four scans of testo.hpp over a processor's operations Op, written
-// once here; each processor's file expands it once, in namespace spesa.
-#define SPESA_SCANSIONI_DI(Op)                                              \
+// The four scans of testo.hpp over a processor's scansione S, written once
+// here; each processor's file expands it once, in namespace spesa.
+#define SPESA_SCANSIONI_DI(S)                                               \
     const char* salta_spazi(const char* p, const char* fine) noexcept {     \
-        using s = vettori::scansione<Op>;                                   \
-        return vettori::salta<s, s::spazi, true>(p, fine);                  \
+        return vettori::salta<S, S::spazi, true>(p, fine);                  \
     }                                                                       \
     const char* salta_non_spazi(const char* p, const char* fine) noexcept { \
-        using s = vettori::scansione<Op>;                                   \
-        return vettori::salta<s, s::spazi, false>(p, fine);                 \
+        return vettori::salta<S, S::spazi, false>(p, fine);                 \
     }                                                                       \
     const char* salta_cifre(const char* p, const char* fine) noexcept {     \
-        using s = vettori::scansione<Op>;                                   \
-        return vettori::salta<s, s::cifre, true>(p, fine);                  \
+        return vettori::salta<S, S::cifre, true>(p, fine);                  \
     }                                                                       \
     const char* salta_zeri(const char* p, const char* fine) noexcept {      \
-        using s = vettori::scansione<Op>;                                   \
-        return vettori::salta<s, s::zeri, true>(p, fine);                   \
+        return vettori::salta<S, S::zeri, true>(p, fine);                   \
     }
