@@ -346,8 +346,8 @@ def main():
     if args.elencati:
         # Both classes, each listed mutant once, in the order of the files.
         scelti, visti = [], set()
-        for classe in (None, confini_della_riga):
-            for nome, righe_del_file in tutti_i_mutanti(file_di_src(), classe).items():
+        for per_file in (tutti, tutti_i_mutanti(file_di_src(), None if args.confini else confini_della_riga)):
+            for nome, righe_del_file in per_file.items():
                 with open(os.path.join(RADICE, "src", nome)) as f:
                     righe = f.readlines()
                 for m in righe_del_file:
@@ -355,11 +355,12 @@ def main():
                     if chiave in noti and chiave not in visti:
                         visti.add(chiave)
                         scelti.append(m)
-        scelti = [m for m in scelti if not args.solo or "%s:%d" % (m[0], m[1] + 1) in args.solo]
     elif args.solo or args.confini:
-        scelti = [m for v in tutti.values() for m in v if not args.solo or "%s:%d" % (m[0], m[1] + 1) in args.solo]
+        scelti = [m for v in tutti.values() for m in v]
     else:
         scelti = campione(tutti, args.quanti, args.seme)
+    if args.solo:
+        scelti = [m for m in scelti if "%s:%d" % (m[0], m[1] + 1) in args.solo]
     if args.file:
         scelti = [m for m in scelti if m[0] in args.file]
     parte, parti = (int(x) for x in args.parte.split("/"))
