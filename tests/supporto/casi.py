@@ -70,8 +70,21 @@ def verifica(condizione, messaggio):
         raise Fallito(messaggio)
 
 
-# Runs a command as process 1 of a new PID namespace, as a container does.
+# Runs a command as process 1 of a new PID namespace, as a container does:
+# as root, as it stands; as a user, in a user namespace of its own too
+# (unshare -r), where the system allows one.
 UNSHARE = ["unshare", "-p", "-f", "--mount-proc"]
+UNSHARE_DA_UTENTE = ["unshare", "-r", "-p", "-f", "--mount-proc"]
+
+
+def come_processo_1():
+    """The command that runs a command as process 1 here, or None."""
+    if not shutil.which("unshare"):
+        return None
+    for argv in (UNSHARE, UNSHARE_DA_UTENTE):
+        if subprocess.run(argv + ["true"], capture_output=True).returncode == 0:
+            return argv
+    return None
 
 
 def pyte():
@@ -111,8 +124,8 @@ def manca(requisito, opzioni):
         if pyte() is None:
             return "pyte, the terminal emulator that renders the screen, is not installed (Debian: python3-pyte)"
     elif requisito == "processo_1":
-        if not shutil.which("unshare") or subprocess.run(UNSHARE + ["true"], capture_output=True).returncode != 0:
-            return "unshare -p -f --mount-proc is refused here (it needs root, or user namespaces)"
+        if come_processo_1() is None:
+            return "unshare -p -f --mount-proc is refused here, as root and with -r (it needs root, or user namespaces)"
     elif requisito.startswith("precarica:"):
         nome = requisito.split(":", 1)[1]
         if not os.environ.get("SPESA_PRECARICA_" + nome.upper()):

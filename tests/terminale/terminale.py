@@ -908,7 +908,7 @@ class Caso(casi.Opzioni):
     precarica: Optional[str] = None  # a library of the build's, preloaded (SPESA_PRECARICA_NAME)
     chcp: Optional[int] = None  # under Wine's command interpreter, in that code page
     spazzata: bool = False  # a sweep: the function runs the program itself
-    processo_1: bool = False  # the program is process 1 of a new PID namespace (casi.UNSHARE)
+    processo_1: bool = False  # the program is process 1 of a new PID namespace (casi.come_processo_1)
 
 
 STRACE = ("strace",)
@@ -1119,7 +1119,7 @@ def esegui(funzione, caso, percorso, cartella):
         avvio = dataclasses.replace(avvio, ambiente=avvio.ambiente + (("LD_PRELOAD", libreria),))
     traccia = None
     if caso.processo_1:
-        argv = casi.UNSHARE + argv
+        argv = casi.come_processo_1() + argv
     if caso.strace is not None:
         traccia = os.path.join(cartella, "strace")
         avvio = dataclasses.replace(avvio, ambiente=avvio.ambiente + (SENZA_LSAN,))
