@@ -46,6 +46,7 @@ installa_mancanti() {
     serve find-debuginfo debugedit
     serve eu-strip elfutils
     serve rpmlint rpmlint
+    serve mmdebstrap mmdebstrap
     serve cpio cpio
     serve llvm-readobj-14 llvm-14
     serve clang-format clang-format
