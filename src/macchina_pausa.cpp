@@ -12,8 +12,13 @@ macchina_pausa::azioni macchina_pausa::inizia() noexcept {
     return azioni().poi({tipo_azione::rileggi}).poi({tipo_azione::prendi_il_modo});
 }
 
+// Within a key's moment the signals stay held: it is short and ends the
+// pause, and a signal then acts as after the pause, the key whole and
+// dropped, the settings back. Nor does the line show: the key is pressed.
 macchina_pausa::attesa macchina_pausa::cosa_attendere() const noexcept {
-    return {.tasto = nel_modo(), .riga = nel_modo() && riga_da_scrivere(), .a_tempo = nel_modo() && tasto_iniziato_};
+    const bool nel_tasto = nel_modo() && tasto_iniziato_;
+    const bool riga = nel_modo() && !nel_tasto && riga_da_scrivere();
+    return {.tasto = nel_modo(), .riga = riga, .a_tempo = nel_tasto, .segnali = !nel_tasto};
 }
 
 macchina_pausa::azioni macchina_pausa::passo(const evento& e) noexcept {
@@ -122,8 +127,7 @@ macchina_pausa::azioni macchina_pausa::pronti(const evento& e) const noexcept {
 // Every key has its moment, whatever its first byte: what keeps coming
 // without a quiet gap is the same key (an arrow's escape sequence, a letter
 // of several bytes, a paste that arrives in pieces), and the moment's cap
-// ends it even in a stream that never pauses. A key once begun ends the
-// pause: a resume keeps it, and its moment.
+// ends it even in a stream that never pauses.
 macchina_pausa::azioni macchina_pausa::byte_letti() noexcept {
     if (!nel_modo()) {
         return {};
@@ -133,16 +137,14 @@ macchina_pausa::azioni macchina_pausa::byte_letti() noexcept {
 }
 
 // The key is whole. What is still queued came with it and is dropped
-// before the settings go back, so that the shell never reads it; the
-// line's end is due once the whole line has shown, then or before a
-// resume: the row still holds it where nothing was written over it.
+// before the settings go back, so that the shell never reads it. The
+// line's end is due once the whole line has shown (the row still holds it),
+// and comes first: a look at a terminal whose queue was just emptied
+// waits for the kernel to take in what keeps coming, a flood of keys.
 macchina_pausa::azioni macchina_pausa::chiudi() noexcept {
-    const bool a_capo = !riga_fallita_ && intera_;
+    azioni a = !riga_fallita_ && intera_ ? azioni().poi({tipo_azione::a_capo}) : azioni();
     fase_ = fase::finita;
-    return azioni()
-        .poi({tipo_azione::svuota_ingresso})
-        .poi({tipo_azione::rimetti})
-        .poi({.che = tipo_azione::fine, .a_capo = a_capo});
+    return a.poi({tipo_azione::svuota_ingresso}).poi({tipo_azione::rimetti}).poi({tipo_azione::fine});
 }
 
 // Whatever a write of the pause's own raises (SIGPIPE, SIGXFSZ) is that

@@ -24,7 +24,7 @@ public:
 
     struct evento {
         enum class tipo : unsigned char {
-            segnale,          // in the order the signals came
+            segnale,          // in the order the signals came; none within a key's moment, where they are held
             segnali_visti,    // every signal of this wait has been given
             modo,             // prendi_il_modo went as risultato says
             pronti,           // the wait found tastiera readable, errori writable, or both
@@ -57,15 +57,15 @@ public:
             scarta,            // drop the pending signal numero
             fermati,           // stop by numero's default action, until CONT
             termina,           // end by numero's default action
+            a_capo,            // the line's end, if standard error takes it at once
             fine,              // the pause is over
         };
         tipo che;
         int numero = 0;
         bool di_nuovo = false;  // scrivi_riga: the line again, after one byte that starts a row to hold it
-        bool a_capo = false;    // fine: the line's end is due
     };
     struct azioni {
-        std::array<azione, 3> elenco{};
+        std::array<azione, 4> elenco{};
         std::size_t quante = 0;
         azioni& poi(azione a) noexcept {
             elenco[quante++] = a;
@@ -79,6 +79,7 @@ public:
         bool tasto = false;
         bool riga = false;
         bool a_tempo = false;  // it ends when the key's moment passes
+        bool segnali = false;  // it lets the pause's signals through: never within a key's moment
     };
 
     struct avvio {
@@ -118,7 +119,7 @@ private:
     bool di_nuovo_ = false;    // some of the line has shown before: it starts a row again
     bool intera_ = false;      // the whole line has shown
     bool riga_fallita_ = false;
-    bool tasto_iniziato_ = false;  // the key's first byte is read: the pause ends when its moment does
+    bool tasto_iniziato_ = false;  // the key's first byte is read: its moment has begun, and ends the pause
 };
 
 }  // namespace spesa

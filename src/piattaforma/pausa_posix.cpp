@@ -2,15 +2,14 @@
 // macchina_pausa decides.
 //
 // Signals come in at three places, all in segnali_tenuti: the one wait,
-// pselect, which lets the pause's signals through in the same step as it
-// waits; the calls that set the terminal, around which SIGTTOU alone is
-// let through, so that the kernel refuses the terminal to a job in the
-// background (with SIGTTOU held it would let the call through); and the
-// line's write, which blocks where the terminal's output is stopped
-// (Ctrl+S). The handler only notes each signal, in order. Nothing that can
-// block without bound runs while they are held: the mode is set at once
-// (TCSANOW), the key read when it is there, and the line's end written once
-// the pause is over.
+// pselect, which lets the pause's signals through as it waits, but within
+// a key's moment; the calls that set the terminal, around which SIGTTOU
+// alone is let through, so that the kernel refuses the terminal to a job in
+// the background; and the line's write, which output stopped (Ctrl+S) just
+// after the wait's look would hold. The handler only notes each signal, in
+// order. Nothing that can block without bound runs while they are held: the
+// mode is set at once (TCSANOW), and the key read and standard error
+// written only where the wait found them ready.
 #include "macchina_pausa.hpp"
 #include "messaggi.hpp"
 #include "pausa.hpp"
@@ -123,12 +122,15 @@ bool uguali(const termios& a, const termios& b) noexcept {
 }
 
 // One key, unechoed, without Enter: signal keys, Ctrl+S and Ctrl+Q, and the
-// keys of IEXTEN (Ctrl+V, Ctrl+O) count as a key too. A read never waits.
+// keys of IEXTEN (Ctrl+V, Ctrl+O) count as a key too. A read waits for a
+// byte, as in raw-mode programs: SIGSTOP leaves the mode on, and a shell
+// that reads it then (dash never sets the terminal) must wait for a key,
+// not take an empty read for the end of its input.
 termios modo_da(const termios& utente) noexcept {
     termios modo = utente;
     modo.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     modo.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    modo.c_cc[VMIN] = 0;
+    modo.c_cc[VMIN] = 1;
     modo.c_cc[VTIME] = 0;
     return modo;
 }
@@ -166,11 +168,12 @@ public:
         return prima_[static_cast<std::size_t>(s)].sa_handler == SIG_IGN || sigismember(&maschera_prima_, s) == 1;
     }
 
-    // The one wait, with the mask from before the pause. select, not poll:
-    // macOS's poll does not support devices.
-    int attendi(int quanti_fd, fd_set* leggibili, fd_set* scrivibili, const timespec* limite) const noexcept {
+    // The one wait, with the mask from before the pause, or the pause's
+    // signals held. select, not poll: macOS's poll does not support devices.
+    int attendi(int quanti_fd, fd_set* leggibili, fd_set* scrivibili, const timespec* limite,
+                bool con_i_segnali) const noexcept {
         const sigset_t maschera = maschera_dell_attesa();
-        return ::pselect(quanti_fd, leggibili, scrivibili, nullptr, limite, &maschera);
+        return ::pselect(quanti_fd, leggibili, scrivibili, nullptr, limite, con_i_segnali ? &maschera : nullptr);
     }
 
     // A call that can block, made with the wait's mask, so that a signal
@@ -193,6 +196,19 @@ public:
     }
 
     [[nodiscard]] bool annotati_da_dare() const noexcept { return letti_ < quanti; }
+
+    // A signal held through a key's moment that ends the program ends it
+    // once the pause is over, as termina ends it; a stop acts by itself.
+    void dai_i_tenuti() noexcept {
+        sigset_t tenuti{};
+        static_cast<void>(::sigpending(&tenuti));
+        for (int s = 1; s < NSIG; ++s) {
+            if (sigismember(&tenuti, s) == 1 && sigismember(&della_pausa_, s) == 1 && !ignorato(s) &&
+                genere_di(s) == macchina::genere::fine) {
+                termina(s);
+            }
+        }
+    }
 
     int prossimo_annotato() noexcept {  // 0 when none is left
         if (letti_ < quanti) {
@@ -305,6 +321,21 @@ std::array<char, messaggi::pausa.size() + 1> riga_di_nuovo() noexcept {
     return r;
 }
 
+// The line's end, only if standard error takes it at once, as the line: a
+// full pipe, or a terminal whose output is stopped, must not hold the end of
+// the run. A SIGPIPE or SIGXFSZ that it raises, held, is its failure.
+void fine_riga() noexcept {
+    const segnali_della_scrittura segnali;
+    fd_set scrivibili{};
+    FD_SET(fd_errori, &scrivibili);
+    timeval subito{};
+    if (::select(fd_errori + 1, nullptr, &scrivibili, nullptr, &subito) == 1 && ::write(fd_errori, "\n", 1) < 0) {
+        if (const int proprio = segnali.propri(errno); proprio != 0) {
+            scarta(proprio);
+        }
+    }
+}
+
 // The events for the machine, the next one on top: a call's answer is the
 // next event, before the rest of what the wait brought.
 class eventi_in_arrivo {
@@ -331,8 +362,8 @@ public:
     conducente(segnali_tenuti& segnali, const termios& utente, macchina& m) noexcept
         : segnali_(segnali), utente_(utente), modo_(modo_da(utente)), m_(m) {}
 
-    // Until the pause is over; true when its line's end is due.
-    bool conduci() noexcept {
+    // Until the pause is over.
+    void conduci() noexcept {
         esegui(m_.inizia());
         while (m_.in_fase() != macchina::fase::finita) {
             if (eventi_.vuoto()) {
@@ -341,7 +372,6 @@ public:
                 esegui(m_.passo(eventi_.prendi()));
             }
         }
-        return a_capo_;
     }
 
 private:
@@ -397,8 +427,10 @@ private:
                 break;
             case tipo_azione::termina:
                 segnali_.termina(a.numero);  // does not return
+            case tipo_azione::a_capo:
+                fine_riga();
+                break;
             case tipo_azione::fine:
-                a_capo_ = a.a_capo;
                 break;
             }
         }
@@ -426,7 +458,7 @@ private:
         int errore = 0;
         if (!segnali_.annotati_da_dare()) {
             pronti = segnali_.attendi(std::max(fd_tastiera, fd_errori) + 1, &leggibili, &scrivibili,
-                                      voluta.a_tempo ? &resta : nullptr);
+                                      voluta.a_tempo ? &resta : nullptr, voluta.segnali);
             errore = errno;
         }
         std::array<int, arrivati.size()> segnali{};
@@ -464,8 +496,8 @@ private:
         return segnali_.sul_terminale([&t] { return ::tcsetattr(fd_tastiera, TCSANOW, &t); });
     }
 
-    // The answer; none when the read was interrupted or found nothing after
-    // all, and the wait comes again.
+    // The answer; none when the read was interrupted, and the wait comes
+    // again. 0 bytes is the end of the input: the mode's reads wait for one.
     static std::optional<macchina::evento> leggi_il_tasto() noexcept {
         std::array<char, 64> tasto{};
         const ssize_t letti = ::read(fd_tastiera, tasto.data(), tasto.size());
@@ -476,8 +508,7 @@ private:
     }
 
     // On standard error itself, wherever it leads, with the signals let
-    // through: a terminal whose output is stopped holds the write, and a
-    // signal ends it.
+    // through: output stopped just after the wait's look holds the write.
     macchina::evento scrivi_riga(const macchina::azione& a) noexcept {
         std::array<char, messaggi::pausa.size() + 1> di_nuovo{};
         std::string_view tutta = messaggi::pausa;
@@ -508,35 +539,7 @@ private:
     eventi_in_arrivo eventi_;
     orologio::time_point scadenza_{};
     std::optional<orologio::time_point> tetto_;
-    bool a_capo_ = false;
 };
-
-// The line's end, once the pause is over and every signal is as before,
-// and a SIGPIPE or SIGXFSZ that the write raises is its failure, as the
-// line's own. A pipe or a file is written only if it takes the line's end
-// at once: a full pipe must not hold the end of the run. A terminal is not
-// asked first, since a wait on it first waits for the kernel to take in what
-// was typed, which a flood of keys keeps busy for as long as it lasts; only
-// its output stopped holds the write, as it holds any program's.
-void fine_riga(bool terminale) noexcept {
-    sigset_t propri{};
-    sigemptyset(&propri);
-    sigaddset(&propri, SIGPIPE);
-    sigaddset(&propri, SIGXFSZ);
-    sigset_t prima{};
-    static_cast<void>(::sigprocmask(SIG_BLOCK, &propri, &prima));
-    const segnali_della_scrittura segnali;
-    fd_set scrivibili{};
-    FD_SET(fd_errori, &scrivibili);
-    timeval subito{};
-    if ((terminale || ::select(fd_errori + 1, nullptr, &scrivibili, nullptr, &subito) == 1) &&
-        ::write(fd_errori, "\n", 1) < 0) {
-        if (const int proprio = segnali.propri(errno); proprio != 0) {
-            scarta(proprio);
-        }
-    }
-    static_cast<void>(::sigprocmask(SIG_SETMASK, &prima, nullptr));
-}
 
 }  // namespace
 
@@ -545,22 +548,16 @@ void pausa() noexcept {
     if (::isatty(fd_tastiera) == 0 || ::tcgetattr(fd_tastiera, &utente) != 0) {
         return;  // no terminal to wait on
     }
-    const bool errori_terminale = ::isatty(fd_errori) != 0;
-    bool a_capo = false;
-    {
-        segnali_tenuti segnali;
-        macchina m({.lunghezza_riga = ::fcntl(fd_errori, F_GETFL) != -1 ? messaggi::pausa.size() : 0,
-                    .riga_su_terminale = errori_terminale,
-                    .sigttin = SIGTTIN,
-                    .sigttou = SIGTTOU,
-                    .ttin_ignorato = segnali.ignorato(SIGTTIN),
-                    .ttou_ignorato = segnali.ignorato(SIGTTOU)});
-        conducente c(segnali, utente, m);
-        a_capo = c.conduci();
-    }
-    if (a_capo) {
-        fine_riga(errori_terminale);
-    }
+    segnali_tenuti segnali;
+    macchina m({.lunghezza_riga = ::fcntl(fd_errori, F_GETFL) != -1 ? messaggi::pausa.size() : 0,
+                .riga_su_terminale = ::isatty(fd_errori) != 0,
+                .sigttin = SIGTTIN,
+                .sigttou = SIGTTOU,
+                .ttin_ignorato = segnali.ignorato(SIGTTIN),
+                .ttou_ignorato = segnali.ignorato(SIGTTOU)});
+    conducente c(segnali, utente, m);
+    c.conduci();
+    segnali.dai_i_tenuti();
 }
 
 }  // namespace spesa

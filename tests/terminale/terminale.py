@@ -560,8 +560,9 @@ def caso_errori_su_file_fino_alla_riga(s):
 
 def caso_tempo_e_minimo_dell_utente(s):
     # The user's settings hold a read timer and a minimum (stty time 10 min
-    # 5), which count only outside canonical mode: the pause's mode sets both
-    # to 0, so that no read of the key waits, and the user's come back.
+    # 5), which count only outside canonical mode: the pause's mode sets the
+    # minimum to 1 and the timer to 0, as raw-mode programs do, and the
+    # user's come back.
     nuove = termios.tcgetattr(s.slave)
     nuove[6][termios.VTIME] = bytes([10])
     nuove[6][termios.VMIN] = bytes([5])
@@ -569,7 +570,7 @@ def caso_tempo_e_minimo_dell_utente(s):
     s.prima = termios.tcgetattr(s.slave)
     fino_alla_pausa(s)
     modo = s.impostazioni()[6]
-    verifica(modo[termios.VTIME] == 0 and modo[termios.VMIN] == 0,
+    verifica(modo[termios.VTIME] == 0 and modo[termios.VMIN] == 1,
              "the pause's mode keeps the user's timer %r and minimum %r" % (modo[termios.VTIME], modo[termios.VMIN]))
     tasto_alla_pausa(s)
 
@@ -626,10 +627,10 @@ def caso_uscita_ferma(con_sigterm):
     def caso(s):
         # Standard error is another terminal, and its output is stopped
         # (Ctrl+S there) after the wait said it had room and before the
-        # line's write, which strace holds at its start. The write waits in
-        # the kernel with the signals let through: SIGTERM still ends the
-        # run; a key waits, as any program's output does, until the output
-        # goes on (Ctrl+Q there).
+        # line's write, which strace holds at its start: the one instant
+        # where the pause waits on standard error. The write waits in the
+        # kernel with the signals let through: SIGTERM still ends the run;
+        # a key waits until the output goes on (Ctrl+Q there).
         fino_al_cercato(s)
         pid = s.programma()
         # The line's write, told from the answer's by its length: the key
@@ -694,16 +695,109 @@ def caso_errori_su_dev_tty_di_un_altra_sessione(s):
     finisce_bene(s)
 
 
-def caso_sigcont_nell_attimo_del_tasto(s):
-    # The Escape key, and a SIGCONT (raised by strace at the wait for the
-    # rest of the key) within its moment: the key, once begun, still ends
-    # the pause, without another one.
+def nell_attimo_del_tasto(pid):
+    """Waiting for the rest of a key: the one wait with a time limit."""
+    argomenti = argomenti_della_chiamata(pid)
+    return chiamata_in_corso(pid) == "pselect6" and len(argomenti) > 4 and argomenti[4] != 0
+
+
+def caso_sigtstp_nell_attimo_del_tasto(s):
+    # A line pasted at the pause in two pieces, as a terminal emulator or
+    # ssh hands it over, and a SIGTSTP (raised by strace as the wait for the
+    # rest of the key begins) between them: the signal is held through the
+    # key's moment, the second piece, Enter included, is the same key, and
+    # the job stops only once the key is whole and dropped and the settings
+    # are back. After fg the run ends, and nothing of the line is the
+    # shell's, which would run it.
+    fino_alla_pausa(s)
+    pid = s.programma()
+    s.resta_in_attesa(UN_MOMENTO)
+    s.scrivi(b"echo primo; ")
+    # Looked at every millisecond: the moment's quiet gap is a few tens.
+    limite = time.monotonic() + 10
+    while not (nell_attimo_del_tasto(pid) or (fermo(pid) and not s.in_modo_pausa())):
+        verifica(time.monotonic() < limite, "the pause neither waited for the rest of the key nor stopped")
+        time.sleep(0.001)
+    time.sleep(0.005)
+    s.scrivi(b"echo secondo\r")
+    aspetta_lo_stop(s, pid, "the SIGTSTP did not stop the program, once the key was whole, with the user's "
+                    "settings back")
+    verifica(s.in_coda() == 0, "%d bytes of the paste were left for the shell while the job was stopped" % s.in_coda())
+    os.kill(pid, signal.SIGCONT)
+    finisce_bene(s)
+    niente_per_la_shell(s, "the paste")
+
+
+def caso_sigstop_alla_pausa_senza_la_shell(s):
+    # SIGSTOP, and a shell that does not put its own settings back (dash,
+    # Debian's sh, never sets the terminal): the pause's mode stays on the
+    # terminal, and the shell's next read of it must wait for a key, as
+    # under any raw-mode program, not come back empty, which a shell takes
+    # for the end of its input and exits. On SIGCONT the pause goes on.
     fino_alla_pausa(s)
     s.resta_in_attesa(UN_MOMENTO)
-    s.scrivi(b"\x1b")
-    finisce_bene(s)
-    verifica(any(r.startswith("--- SIGCONT") for r in sotto_strace(s)), "strace raised no SIGCONT")
-    niente_per_la_shell(s)
+    os.kill(s.pid, signal.SIGSTOP)
+    s.aspetta_che(lambda: fermo(s.pid), "SIGSTOP did not stop the program")
+    modo = s.impostazioni()[6]
+    verifica(modo[termios.VMIN] == 1 and modo[termios.VTIME] == 0,
+             "the pause's mode has the minimum %r and the timer %r" % (modo[termios.VMIN], modo[termios.VTIME]))
+    # A read as the shell's own, on a file of its own, that does not wait.
+    come_la_shell = os.open(os.ttyname(s.slave), os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY)
+    try:
+        letto = os.read(come_la_shell, 1)
+        verifica(False, "a read of the terminal while the job is stopped came back with %r, not waiting: a shell "
+                 "takes that for the end of its input" % letto)
+    except BlockingIOError:
+        pass
+    finally:
+        os.close(come_la_shell)
+    ripresa_dopo_sigstop(s)
+
+
+def caso_riagganciato_alla_pausa(s):
+    # The terminal hangs up at the pause, the program started as nohup
+    # starts it: the pause ends at once, on the one read that finds the end
+    # of the input, with status 0.
+    fino_alla_pausa(s)
+    s.resta_in_attesa(UN_MOMENTO)
+    s.riaggancia()
+    stato = s.fine()
+    verifica(os.WIFEXITED(stato) and os.WEXITSTATUS(stato) == 0, "the run ended with wait status %d" % stato)
+    vuote = [r for r in sotto_strace(s) if re.match(r'read\(0, "", \d+\)\s*= 0$', r)]
+    verifica(len(vuote) == 1, "the pause read the hung-up terminal %d times" % len(vuote))
+
+
+def uscita_ferma(dopo_la_riga):
+    def caso(s):
+        # Standard error is another terminal, whose output is stopped
+        # (Ctrl+S there) before the line shows, or after it has shown
+        # whole: the pause never waits on standard error, so a key ends the
+        # run at once with 0, and what standard error could not take then is
+        # dropped, the line or its end. After Ctrl+Q that terminal shows the
+        # line only if it had shown before.
+        if dopo_la_riga:
+            visto = riga_sull_altro_terminale(s, s.errori)
+            os.write(s.errori, b"\x13")
+        else:
+            for prompt, risposta in ESEMPIO[:-1]:
+                s.aspetta(prompt)
+                s.scrivi(risposta + b"\r")
+            s.aspetta(C)
+            os.write(s.errori, b"\x13")
+            s.scrivi(ESEMPIO[-1][1] + b"\r")
+            s.aspetta(R + b"2\r\n\r\n")
+            s.aspetta_che(s.in_modo_pausa, "the pause did not take its mode")
+            s.resta_in_attesa(UN_MOMENTO)
+            visto = b""
+        s.scrivi(b"q")
+        finisce_bene(s)
+        os.write(s.errori, b"\x11")
+        time.sleep(0.1)
+        while select.select([s.errori], [], [], 0)[0]:
+            visto += os.read(s.errori, 4096)
+        atteso = PAUSA if dopo_la_riga else b""
+        verifica(visto == atteso, "standard error's terminal got %r, not %r" % (visto, atteso))
+    return caso
 
 
 def caso_errori_su_file_dopo_una_sospensione(s):
@@ -1043,10 +1137,16 @@ CASI = {
     "errori_su_dev_tty_di_un_altra_sessione": (caso_errori_su_dev_tty_di_un_altra_sessione,
                                                Caso(avvio=Avvio(errori="tty_di_un_altra_sessione"))),
     "incolla_a_pezzi": (caso_incolla([(b"echo hi; " * 55 + b"\r")[k:k + 100] for k in range(0, 496, 100)]), Caso()),
-    "sigcont_nell_attimo_del_tasto": (caso_sigcont_nell_attimo_del_tasto,
+    "sigtstp_nell_attimo_del_tasto": (caso_sigtstp_nell_attimo_del_tasto,
                                       Caso(serve=STRACE, strace_dinamico=True,
-                                           strace=("-e", "trace=pselect6", "-e", "inject=pselect6:signal=SIGCONT"),
+                                           strace=("-e", "trace=pselect6", "-e", "inject=pselect6:signal=SIGTSTP"),
                                            al_ioctl=(all_attimo_del_tasto, fino_alla_pausa))),
+    "sigstop_alla_pausa_senza_la_shell": (caso_sigstop_alla_pausa_senza_la_shell, Caso()),
+    "riagganciato_alla_pausa": (caso_riagganciato_alla_pausa,
+                                Caso(serve=STRACE, strace_dinamico=True, avvio=Avvio(ignorati=(signal.SIGHUP,)),
+                                     strace=("-e", "trace=read"))),
+    "uscita_ferma_prima_della_riga": (uscita_ferma(False), Caso(avvio=Avvio(errori="altro_terminale"))),
+    "uscita_ferma_dopo_la_riga": (uscita_ferma(True), Caso(avvio=Avvio(errori="altro_terminale"))),
     "errori_su_file_dopo_una_sospensione": (caso_errori_su_file_dopo_una_sospensione,
                                             Caso(avvio=Avvio(errori="file"))),
     "sigterm_come_processo_1": (caso_sigterm_come_processo_1, Caso(serve=("processo_1",), processo_1=True)),

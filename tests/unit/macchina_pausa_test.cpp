@@ -37,7 +37,7 @@ macchina::genere genere_di(int s) {
 // control, a write's outcome.
 enum class fatto : unsigned char {
     tasto,            // a key's first byte, and more of it queued (the rest of a paste)
-    inizio_di_tasto,  // a key's first byte alone, an arrow's escape say
+    inizio_di_tasto,  // a key's first byte alone, an arrow's escape say, where the line can be written too
     resto_del_tasto,  // more of it, within its moment
     tempo,            // its moment passes
     riaggancio,       // the terminal hangs up
@@ -48,7 +48,7 @@ enum class fatto : unsigned char {
     sigttou,
     sigcont,              // alone, the job not stopped
     sigtstp_e_sigcont,    // both in one wait
-    sigstop,              // no handler sees it; the shell puts its settings back
+    sigstop,              // no handler sees it; the shell puts its settings back (outside a key's moment)
     cambia_impostazioni,  // stty while the job is stopped
     bg,
     fg,             // the shell writes its lines, and leaves what was typed after fg
@@ -84,17 +84,20 @@ static_assert(nomi_dei_fatti.size() == static_cast<std::size_t>(fatto::scrittura
 struct scenario {
     bool ttin_ignorato = false;
     bool ttou_ignorato = false;
-    bool senza_errori = false;    // no standard error: the line cannot show
-    bool errori_su_file = false;  // standard error a file or a pipe, where the shell writes nothing
-    bool orfano = false;          // an orphaned process group: the system drops every stop
-    bool cambiate_prima = false;  // stopped before the pause held its signals, and the settings changed meanwhile
-    bool ttou_tenuto = false;     // the calls on the terminal made with SIGTTOU held (the kernel lets them through)
+    bool senza_errori = false;       // no standard error: the line cannot show
+    bool errori_su_file = false;     // standard error a file or a pipe, where the shell writes nothing
+    bool orfano = false;             // an orphaned process group: the system drops every stop
+    bool cambiate_prima = false;     // stopped before the pause held its signals, and the settings changed meanwhile
+    bool ttou_tenuto = false;        // the calls on the terminal made with SIGTTOU held (the kernel lets them through)
+    bool segnali_nel_tasto = false;  // the key's moment waited with the signals let through
 };
 
 // What a step broke that no look at the state afterwards can see.
 struct rotture {
-    bool tenuta_bloccante = false;  // a call that can block, with the signals held
-    bool raffica_rimasta = false;   // the settings went back with the rest of the key's burst queued
+    bool tenuta_bloccante = false;        // a call that can block, with the signals held
+    bool raffica_rimasta = false;         // the settings went back with the rest of the key's burst queued
+    bool rimesso_nel_tasto = false;       // the settings went back within a key's moment, its rest still to come
+    bool tasto_prima_della_riga = false;  // the key read where the wait found room for the line too
     bool svuotato_della_shell = false;
     bool fine_senza_tasto = false;
     bool tasto_troncato = false;      // the pause ended within the key's moment
@@ -128,6 +131,8 @@ struct mondo {
     int da_fuori = 0;             // the signal from outside being given now
     bool stop_dovuto = false;     // a stop came (or the kernel refused the terminal) and no CONT since
     bool tasto_iniziato = false;  // a key's first byte is typed
+    bool errori_pronti = false;   // the wait giving the key found room for the line too
+    bool a_capo_dato = false;     // the line's end was written
     bool tasto_dato = false;      // the key is whole, or the terminal hung up
     bool non_puo_essere_pausa = false;
     bool anticipati = true;   // typed before the line showed, and still queued
@@ -213,13 +218,15 @@ struct mondo {
                 break;
             case tipo_azione::rimetti:
                 rotto.raffica_rimasta = rotto.raffica_rimasta || (tasto_dato && raffica);
+                rotto.rimesso_nel_tasto = rotto.rimesso_nel_tasto || (tasto_iniziato && !tasto_dato);
                 if (primo_piano || sc.ttou_tenuto) {
                     terminale = da_rimettere;
                 }
                 break;
             case tipo_azione::leggi_il_tasto:
-                // In the mode a read finds nothing at once, which the driver
-                // takes for the end of the input.
+                // A read where the wait found nothing after all finds the
+                // end of the input: the mode's reads wait for a byte.
+                rotto.tasto_prima_della_riga = rotto.tasto_prima_della_riga || (errori_pronti && m.riga_da_scrivere());
                 risposte.at(quante++) = lettura.value_or(macchina::evento{.che = tipo_evento::ingresso_finito});
                 lettura.reset();
                 break;
@@ -254,11 +261,15 @@ struct mondo {
                 rotto.terminato_da_un_proprio = rotto.terminato_da_un_proprio || da_fuori == 0;
                 terminato_da = a.numero;
                 break;
+            case tipo_azione::a_capo:
+                a_capo_dato = true;
+                break;
             case tipo_azione::fine:
                 rotto.fine_senza_tasto =
                     rotto.fine_senza_tasto || (!tasto_iniziato && !tasto_dato && !non_puo_essere_pausa);
                 rotto.tasto_troncato = rotto.tasto_troncato || (tasto_iniziato && !tasto_dato && !non_puo_essere_pausa);
-                rotto.a_capo_sbagliato = rotto.a_capo_sbagliato || a.a_capo != (tasto_dato && !riga_fallita && intera);
+                rotto.a_capo_sbagliato =
+                    rotto.a_capo_sbagliato || a_capo_dato != (tasto_dato && !riga_fallita && intera);
                 finito = true;
                 break;
             }
@@ -367,15 +378,26 @@ struct mondo {
         const bool tasti = aspetta && primo_piano;
         switch (f) {
         case fatto::tasto:
-        case fatto::inizio_di_tasto:
+        case fatto::inizio_di_tasto: {
             if (!tasti || tasto_iniziato) {
                 return false;
             }
             tasto_iniziato = true;
             raffica = f == fatto::tasto;
             lettura = macchina::evento{.che = tipo_evento::byte_letti};
-            pronti(true, false);
+            // Where the line is still to show and standard error has room,
+            // the wait finds both; the key stays queued for the next wait.
+            errori_pronti = f == fatto::inizio_di_tasto && a.riga;
+            if (errori_pronti) {
+                scrittura = macchina::evento{.che = tipo_evento::scritto, .numero = -1};
+            }
+            pronti(true, errori_pronti);
+            errori_pronti = false;
+            if (lettura && aspetta_il_tasto()) {
+                pronti(true, false);
+            }
             return true;
+        }
         case fatto::resto_del_tasto:
             if (!tasti || !tasto_iniziato) {
                 return false;
@@ -407,6 +429,9 @@ struct mondo {
             if (!aspetta) {
                 return false;
             }
+            if (!a.segnali && !sc.segnali_nel_tasto) {
+                return true;  // held by the wait: it acts once the pause is over
+            }
             constexpr std::array uno = {TERM, PIPE, TSTP, TTIN, TTOU, CONT};
             if (f == fatto::sigtstp_e_sigcont) {
                 segnali({TSTP, CONT});
@@ -419,7 +444,9 @@ struct mondo {
             return true;
         }
         case fatto::sigstop:
-            if (!aspetta || sc.orfano) {
+            // No program can hold it within a key's moment: the manuals say
+            // what it does there.
+            if (!aspetta || sc.orfano || a.a_tempo) {
                 return false;
             }
             fermo = true;
@@ -525,9 +552,16 @@ const std::array promesse = {
              "ogni tasto ha il suo attimo: qualunque sia il suo primo byte, ciò che arriva finché l'input non tace "
              "per un attimo è lo stesso tasto",
              [](const mondo& w) { return !w.rotto.tasto_troncato && !w.rotto.byte_senza_momento; }},
-    promessa{"a key, once begun, ends the pause, even if a signal comes between its bytes",
-             "un tasto, una volta cominciato, chiude la pausa, anche se tra i suoi byte arriva un segnale",
+    promessa{"a key, once begun, ends the pause", "un tasto, una volta cominciato, chiude la pausa",
              [](const mondo& w) { return !w.tasto_iniziato || !w.aspetta_il_tasto() || w.m.cosa_attendere().a_tempo; }},
+    promessa{"during a key's moment the pause's signals stay held: the settings never go back while the rest of "
+             "the key may still come",
+             "durante l'attimo di un tasto i segnali della pausa restano in attesa: le impostazioni non tornano mai "
+             "finché il resto del tasto può ancora arrivare",
+             [](const mondo& w) { return !w.rotto.rimesso_nel_tasto; }},
+    promessa{"when the line can be written and a key is there too, the line is written first",
+             "quando la riga può essere scritta e c'è già anche un tasto, la riga viene scritta per prima",
+             [](const mondo& w) { return !w.rotto.tasto_prima_della_riga; }},
     promessa{"once the line has shown whole, the key ends it with a line end",
              "quando la riga è comparsa intera, il tasto la chiude con un a capo",
              [](const mondo& w) { return !w.rotto.a_capo_sbagliato; }},
@@ -643,6 +677,15 @@ TEST(macchina_pausa, trova_il_modo_preso_in_sottofondo) {
     EXPECT_NE(trovato.find("the terminal is put back as it was"), std::string::npos) << trovato;
 }
 
+// Likewise with the key's moment waited with the signals let through: a
+// stop then puts the settings back while the rest of the key may come.
+TEST(macchina_pausa, trova_i_segnali_nell_attimo_del_tasto) {
+    long conta = 0;
+    std::vector<fatto> storia;
+    const std::string trovato = esplora(mondo({.segnali_nel_tasto = true}), profondita, storia, conta);
+    EXPECT_NE(trovato.find("the pause's signals stay held"), std::string::npos) << trovato;
+}
+
 // The first line of the pause's output is the line, whole, and after the
 // key its end: one step at a time, as the driver sees it.
 TEST(macchina_pausa, un_tasto_dopo_la_riga) {
@@ -663,12 +706,13 @@ TEST(macchina_pausa, un_tasto_dopo_la_riga) {
     m.passo({.che = tipo_evento::scritto, .numero = static_cast<int>(lunghezza_riga)});
     EXPECT_EQ(m.passo({.che = tipo_evento::pronti, .tastiera = true}).elenco[0].che, tipo_azione::leggi_il_tasto);
     EXPECT_EQ(m.passo({.che = tipo_evento::byte_letti}).elenco[0].che, tipo_azione::aspetta_il_resto);
+    EXPECT_FALSE(m.cosa_attendere().segnali);
     const macchina::azioni tasto = m.passo({.che = tipo_evento::tempo_scaduto});
-    ASSERT_EQ(tasto.quante, 3U);
-    EXPECT_EQ(tasto.elenco[0].che, tipo_azione::svuota_ingresso);
-    EXPECT_EQ(tasto.elenco[1].che, tipo_azione::rimetti);
-    EXPECT_EQ(tasto.elenco[2].che, tipo_azione::fine);
-    EXPECT_TRUE(tasto.elenco[2].a_capo);
+    ASSERT_EQ(tasto.quante, 4U);
+    EXPECT_EQ(tasto.elenco[0].che, tipo_azione::a_capo);
+    EXPECT_EQ(tasto.elenco[1].che, tipo_azione::svuota_ingresso);
+    EXPECT_EQ(tasto.elenco[2].che, tipo_azione::rimetti);
+    EXPECT_EQ(tasto.elenco[3].che, tipo_azione::fine);
     EXPECT_EQ(m.in_fase(), macchina::fase::finita);
 }
 
@@ -681,8 +725,8 @@ TEST(macchina_pausa, senza_errori_niente_riga) {
     m.passo({.che = tipo_evento::byte_letti});
     const macchina::azioni tasto = m.passo({.che = tipo_evento::tempo_scaduto});
     ASSERT_EQ(tasto.quante, 3U);
+    EXPECT_EQ(tasto.elenco[0].che, tipo_azione::svuota_ingresso);
     EXPECT_EQ(tasto.elenco[2].che, tipo_azione::fine);
-    EXPECT_FALSE(tasto.elenco[2].a_capo);
     EXPECT_EQ(m.in_fase(), macchina::fase::finita);
 }
 
