@@ -41,6 +41,9 @@ installa_mancanti() {
     serve localedef locales
     serve gzip gzip
     serve strace strace
+    serve tmux tmux
+    serve zsh zsh
+    serve fish fish
     serve rpmbuild rpm
     serve dh debhelper
     serve find-debuginfo debugedit

@@ -12,8 +12,9 @@ Opzioni (or a record that extends it) whose "serve" says what the case
 needs: "strace" (installed, and a statically linked build, where strace
 counts only the program's own calls, unless the case finds its call by what
 it does: strace_dinamico), "ulimit" (a memory limit that the build can run
-under), "32_bit", or "precarica:NAME" (a library that the build makes to
-preload). A case that cannot have what it needs is reported skipped, with
+under), "32_bit", "precarica:NAME" (a library that the build makes to
+preload), or "comando:NAME" (a program on PATH, Debian's package of that
+name). A case that cannot have what it needs is reported skipped, with
 the reason, by exit status 77.
 """
 import dataclasses
@@ -126,6 +127,10 @@ def manca(requisito, opzioni):
     elif requisito == "processo_1":
         if come_processo_1() is None:
             return "unshare -p -f --mount-proc is refused here, as root and with -r (it needs root, or user namespaces)"
+    elif requisito.startswith("comando:"):
+        nome = requisito.split(":", 1)[1]
+        if not shutil.which(nome):
+            return "%s is not installed (Debian: %s)" % (nome, nome)
     elif requisito.startswith("precarica:"):
         nome = requisito.split(":", 1)[1]
         if not os.environ.get("SPESA_PRECARICA_" + nome.upper()):
