@@ -60,7 +60,7 @@ class Schermo:
         comando = ["env", "-i", "TERM=screen", "HOME=" + cartella, "PATH=" + self.ambiente["PATH"],
                    "LANG=C.UTF-8", "PS1=" + PROMPT] + argv
         self._tmux("new-session", "-d", "-x", str(caso.colonne), "-y", "50", "-s", "caso", shlex.join(comando))
-        self.shell_pid = int(self._tmux("display-message", "-p", "-t", "caso", "#{pane_pid}").strip())
+        self.pane_pid = int(self._tmux("display-message", "-p", "-t", "caso", "#{pane_pid}").strip())
 
     def _tmux(self, *argomenti):
         fatto = subprocess.run(["tmux", "-L", "spesa", "-f", "/dev/null"] + list(argomenti), env=self.ambiente,
@@ -108,19 +108,27 @@ class Schermo:
         righe = self.righe()
         return righe[prima - 1:]
 
-    def programma(self):
-        """The program's process: the shell's child."""
+    def programma(self, percorso):
+        """The program's process: the one below the pane's (the shell, or
+        the sh -c that tmux may put before it) that runs percorso."""
         limite = time.monotonic() + ATTESA
         while True:
-            for voce in os.listdir("/proc"):
-                if voce.isdigit():
-                    try:
-                        with open("/proc/%s/stat" % voce) as f:
-                            campi = f.read().rsplit(")", 1)[1].split()
-                    except OSError:
-                        continue
-                    if int(campi[1]) == self.shell_pid:
-                        return int(voce)
+            figli = {}
+            for voce in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open("/proc/%s/stat" % voce) as f:
+                        figli.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(voce))
+                except OSError:
+                    continue
+            sotto = list(figli.get(self.pane_pid, []))
+            while sotto:
+                pid = sotto.pop()
+                try:
+                    if os.readlink("/proc/%d/exe" % pid) == os.path.realpath(percorso):
+                        return pid
+                except OSError:
+                    pass
+                sotto += figli.get(pid, [])
             verifica(time.monotonic() < limite, "the shell started no program")
             time.sleep(PASSO)
 
@@ -208,7 +216,7 @@ def fermato_da_fuori(segnale):
         # then a key. dash sets nothing: after SIGSTOP the terminal keeps
         # the pause's mode and fg is typed unechoed.
         alla_pausa(schermo, percorso)
-        pid = schermo.programma()
+        pid = schermo.programma(percorso)
         os.kill(pid, segnale)
         schermo.aspetta_il_prompt(0, "the stop did not give the prompt back")
         dopo = len(schermo.righe())
