@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
         if (prezzi == 0 || prezzi > voci || !s.empty()) sbagliato("bad lookup answer", s);
     }
 
-    // Standard error holds only the three notices, a line each; the hint
-    // has its parts in order, each quoted part at most a short run.
+    // Standard error holds only the notices, a line each: the comma's hint,
+    // whose parts come in order, each quoted part at most a short run, and
+    // those of avvisi_interi().
     const std::string virgola = spesa::prova::avviso_virgola("@", "@", "@");
     const std::string_view schema = virgola;
     const std::string_view inizio_virgola = schema.substr(0, schema.find('@'));

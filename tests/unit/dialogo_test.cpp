@@ -375,7 +375,9 @@ TEST(dialogo, ogni_avviso_ha_un_seme_del_fuzzer) {
     }
     for (const std::string_view avviso : prova::avvisi_interi()) {
         ASSERT_FALSE(avviso.empty());
-        EXPECT_NE(scritto.find(avviso), std::string::npos) << "no seed of fuzz/corpus/dialogo writes " << avviso;
+        EXPECT_NE(scritto.find(avviso), std::string::npos)
+            << "no seed of fuzz/corpus/dialogo writes " << avviso
+            << " (a seed's first byte is the size of the pieces its input arrives in; the input follows it)";
     }
     EXPECT_NE(scritto.find(prova::virgola_letto), std::string::npos)
         << "no seed of fuzz/corpus/dialogo writes the comma's hint";
