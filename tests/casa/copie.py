@@ -19,8 +19,10 @@ escapes are read as the characters they stand for.
 
 No copy can hide from it: every file of the tree (git's list, or every file
 under ROOT outside every build tree when there is no repository) is read for the
-words of every text, any three of them in a row, and a file that holds
-them and is not named below fails the check, with the line.
+words of every text, any three of them in a row, as it stands and with its
+adjacent string literals joined (C++'s and Python's "Indica il " "prodotto",
+over one line or several), and a file that holds them and is not named
+below fails the check, with the line.
 """
 import functools
 import os
@@ -212,22 +214,63 @@ def tre_parole(testo):
     return {testo[parole[i].start():parole[i + 2].end()] for i in range(len(parole) - 2)}
 
 
-def copie_nascoste(testi):
+# Between two adjacent string literals: the closing quote, blanks and line
+# ends, a prefix (b, r, u8, L...), the opening quote.
+TRA_DUE_LETTERALI = re.compile(r"(?P<q>[\"'])[ \t]*(?:\\?\n[ \t]*)*(?:[bBrRuUfFL]|u8){0,2}(?P=q)")
+
+
+def righe_da_leggere(testo):
+    """(line, text) of each line of testo, and of each line that joining
+    its adjacent string literals makes, numbered by the line of testo where
+    it starts."""
+    righe = testo.split("\n")
+    trovate = list(enumerate(righe, 1))
+    pezzi, da = [], 0
+    for m in TRA_DUE_LETTERALI.finditer(testo):
+        pezzi.append((da, m.start()))
+        da = m.end()
+    if not pezzi:
+        return trovate
+    pezzi.append((da, len(testo)))
+    # Where each piece starts, in the joined text and in testo.
+    partenze, nel_unito = [], 0
+    for a, b in pezzi:
+        partenze.append((nel_unito, a))
+        nel_unito += b - a
+    gia, posizione = set(righe), 0
+    for riga in "".join(testo[a:b] for a, b in pezzi).split("\n"):
+        if riga not in gia:
+            unito, originale = next(p for p in reversed(partenze) if p[0] <= posizione)
+            trovate.append((testo.count("\n", 0, originale + posizione - unito) + 1, riga))
+        posizione += len(riga) + 1
+    return trovate
+
+
+def copie_nascoste(testi, albero=None):
     """Each file, not named in FILE_DI_COPIE, ESEMPI or NON_COPIE, that holds three
     words in a row of a text: a copy that nothing would check."""
     noti = set(FILE_DI_COPIE) | set(ESEMPI) | set(NON_COPIE)
     frammenti = {f: nome for nome, t in testi.items() if nome != "virgola" for f in tre_parole(t)}
     errori = []
-    for percorso, testo in testi_dell_albero():
+    for percorso, testo in albero if albero is not None else testi_dell_albero():
         if percorso in noti:
             continue
-        for numero, riga in enumerate(testo.split("\n"), 1):
+        for numero, riga in righe_da_leggere(testo):
             for frammento, nome in frammenti.items():
                 if frammento in riga:
                     errori.append("%s:%d: holds %r of the text %s, and is no copy that this check reads: take the "
                                   "text from tests/supporto/messaggi_attesi.hpp or casi.py" % (percorso, numero, frammento, nome))
                     break
     return errori
+
+
+def prova_dei_letterali(testi):
+    """The reader on a copy split across adjacent literals, on one line and
+    on two: each must be found, at the line where it starts."""
+    divisa = 'x = 1\nP = b"Indica il " b"prodotto:  "\nQ = ("Indica il "\n     "prodotto:  ")\n'
+    trovati = copie_nascoste(testi, [("tests/divisa.py", divisa)])
+    righe = [e.split(":")[1] for e in trovati]
+    return [] if righe == ["2", "3"] else ["the check finds %r in a copy split across adjacent literals" % trovati]
 
 
 # Numbers in words, English and Italian, and their ordinals.
@@ -274,7 +317,7 @@ def capienza_dichiarata(capienza):
 
 def differenze():
     testi = testi_del_programma()
-    errori = copie_nascoste(testi)
+    errori = prova_dei_letterali(testi) + copie_nascoste(testi)
     for percorso, eccezioni in ECCEZIONI.items():
         for nome in set(eccezioni) - set(testi):
             errori.append("tests/casa/copie.py: the exception of %s for %s names no text of src/messaggi.hpp" %
