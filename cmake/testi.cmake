@@ -1,6 +1,7 @@
 # The program's texts for the manual pages, from src/messaggi.hpp, the one
-# place that holds them, and the list's capacity from src/lista.hpp
-# (@spesa_capienza@): each text NAME becomes @spesa_testo_NAME@ for
+# place that holds them, and the numbers that the manuals state from the
+# constants that hold them (NUMERI below: @spesa_capienza@ and the others):
+# each text NAME becomes @spesa_testo_NAME@ for
 # configure_file, written as groff shows it byte for byte (\e for a
 # backslash, \(aq for an apostrophe, \- for a hyphen), so that a text
 # changed in the program changes both manuals by itself.
@@ -27,15 +28,22 @@ function(spesa_testi_per_i_manuali)
         string(REPLACE "${al_posto}" ";" valore "${valore}")
         set(spesa_testo_${nome} "${valore}" PARENT_SCOPE)
     endforeach()
-    # The list's capacity, for the manuals and the packages' description:
-    # read here for a build that may have no Python, and for the tests by
-    # tests/supporto/casi.py alone.
-    set(lista ${PROJECT_SOURCE_DIR}/src/lista.hpp)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lista})
-    file(STRINGS ${lista} capienza REGEX "static constexpr std::size_t capienza = [0-9]+")
-    string(REGEX REPLACE "^.*capienza = ([0-9]+).*$" "\\1" capienza "${capienza}")
-    if(NOT capienza MATCHES "^[0-9]+$")
-        message(FATAL_ERROR "${lista}: no capacity found")
-    endif()
-    set(spesa_capienza ${capienza} PARENT_SCOPE)
+    # The numbers, each @spesa_NAME@ from the constant NAME of its file: the
+    # list's capacity (for the packages' description too), the bytes of a
+    # price that a notice quotes, the digits a price is converted from.
+    # Read here for a build that may have no Python; tests/casa/copie.py
+    # keeps the same table.
+    foreach(numero IN ITEMS "lista.hpp capienza" "messaggi.hpp citabili" "decimale.hpp cifre_significative")
+        string(REPLACE " " ";" numero "${numero}")
+        list(GET numero 0 file)
+        list(GET numero 1 nome)
+        set(file ${PROJECT_SOURCE_DIR}/src/${file})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+        file(STRINGS ${file} valore REGEX "constexpr std::size_t ${nome} = [0-9]+;")
+        string(REGEX REPLACE "^.*${nome} = ([0-9]+).*$" "\\1" valore "${valore}")
+        if(NOT valore MATCHES "^[0-9]+$")
+            message(FATAL_ERROR "${file}: no ${nome} found")
+        endif()
+        set(spesa_${nome} ${valore} PARENT_SCOPE)
+    endforeach()
 endfunction()

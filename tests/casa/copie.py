@@ -158,6 +158,39 @@ def copie_a_mano_nei_manuali(testi):
     return errori
 
 
+# The numbers that the manuals state and a constant of src/ holds, by the
+# unit they stand beside: each is a placeholder that CMake fills from the
+# constant (cmake/testi.cmake keeps the same table), never typed by hand.
+NUMERI_DEL_CODICE = {
+    r"products|prodotti|slots|posti": ("lista.hpp", "capienza"),
+    r"bytes?|byte": ("messaggi.hpp", "citabili"),
+    r"significant digits|cifre significative": ("decimale.hpp", "cifre_significative"),
+}
+NUMERO_CON_UNITA = re.compile(r"(?<![\w.@])(\d+)\s+(%s)\b" % "|".join(NUMERI_DEL_CODICE))
+
+
+def numeri_a_mano(manuali):
+    """Each number in digits beside one of those units that a manual's
+    source types by hand, over a line end too: (path, text) each."""
+    errori = []
+    for percorso, sorgente in manuali:
+        for m in NUMERO_CON_UNITA.finditer(sorgente.replace("\n", " ")):
+            file, nome = next(v for u, v in NUMERI_DEL_CODICE.items() if re.fullmatch(u, m.group(2)))
+            errori.append("%s:%d: %r is typed by hand: write @spesa_%s@, which CMake fills from %s in src/%s" %
+                          (percorso, sorgente.count("\n", 0, m.start()) + 1, " ".join(m.group(0).split()), nome,
+                           nome, file))
+    return errori
+
+
+def prova_dei_numeri():
+    """The check on a manual that states the quoted bytes by hand, across a
+    line end, beside one that takes them from the code: one is found."""
+    trovati = numeri_a_mano([("doc/spesa.1.in", "digits of at most 24\nbytes, and @spesa_citabili@ bytes\n")])
+    atteso = ["doc/spesa.1.in:1: '24 bytes' is typed by hand: write @spesa_citabili@, which CMake fills from "
+              "citabili in src/messaggi.hpp"]
+    return [] if trovati == atteso else ["the check of the manuals' numbers finds %r" % trovati]
+
+
 # The machine's test keeps, beside each check of its enumeration, the
 # manuals' words of the promise that it checks.
 PROMESSE = "tests/unit/macchina_pausa_test.cpp"
@@ -328,6 +361,7 @@ def differenze():
         errori.append("src/messaggi.hpp: lista_piena does not say the list's capacity, %s (src/lista.hpp)" % capienza)
     errori += capienza_dichiarata(int(capienza))
     errori += copie_a_mano_nei_manuali(testi)
+    errori += prova_dei_numeri() + numeri_a_mano([(p, leggi(p)) for p in MANUALI])
     errori += parole_delle_promesse(testi)
     errori += avvisi_interi_elencati(testi)
     for percorso, nomi in copie_richieste(testi).items():
