@@ -109,6 +109,7 @@ def sotto_strace(programma, chiamata, errore, k, cartella, non_bloccante=False):
 # it is the dynamic loader's (the libraries it reads) and the C library's
 # start-up, which a statically linked build does not make.
 PRIMA_DEL_PROGRAMMA = re.compile(r"(read|write)\([01],")
+CHIAMATE_IN_PIU = 4  # tried beyond the program's own calls counted in a first run
 
 
 def prima_e_dopo(righe, chiamata):
@@ -148,11 +149,16 @@ def caso_iniettato(chiamata, errore):
                  "strace saw %d calls of %s in a session fed %d lines, each once the one before was read: "
                  "fewer leave calls that no fault is injected into" % (n, chiamata, len(RIGHE)))
         iniettati = 0
-        for k in range(1, n + 1):
+        # The calls before the program's own can vary from run to run (a
+        # sanitizer's run time reads its maps as it finds them): the fault
+        # counts only where it fell on the program's own standard streams,
+        # and a few calls more are tried so that each of the program's is.
+        for k in range(1, n + 1 + CHIAMATE_IN_PIU):
             out, err, stato, righe = sotto_strace(programma, chiamata, errore, prima + k, cartella)
             dove = "%s %d of %d failing with %s" % (chiamata, k, n, errore)
-            if not any("INJECTED" in r for r in righe):
-                continue  # the lines came in fewer reads this time: nothing was injected
+            iniettata = next((r for r in righe if "INJECTED" in r), None)
+            if iniettata is None or not PRIMA_DEL_PROGRAMMA.match(iniettata):
+                continue  # nothing was injected, or not into a call on the standard streams
             iniettati += 1
             # A write that takes no byte is a failure too: trying again would
             # change nothing.
