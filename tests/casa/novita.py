@@ -91,8 +91,10 @@ def annota(radice, nessuna, file=None):
     righe = registro(radice)
     attuale, notizie = stato(radice, file)
     if righe and righe[-1][:3] == attuale:
-        return "%s: this change is recorded already" % REGISTRO
-    if not nessuna:
+        if nessuna or righe[-1][3] in (NESSUNA, notizie) or notizie is None:
+            return "%s: this change is recorded already" % REGISTRO
+        nessuna = False  # only NEWS.md changed: its new word is recorded, for no later change to take
+    elif not nessuna:
         con_parola = [r[3] for r in righe if r[3] != NESSUNA]
         if notizie is None:
             return "NEWS.md has no \"## VERSION (unreleased)\" with an item: say there what a user will notice"
