@@ -623,7 +623,7 @@ def caso_sigcont_alla_pausa(s):
     tasto_alla_pausa(s)
 
 
-def caso_uscita_ferma(con_sigterm):
+def caso_uscita_ferma(poi):
     def caso(s):
         # Standard error is another terminal, and its output is stopped
         # (Ctrl+S there) after the wait said it had room and before the
@@ -639,7 +639,22 @@ def caso_uscita_ferma(con_sigterm):
                       "the pause did not begin the line's write")
         os.write(s.errori, b"\x13")
         s.aspetta_che(lambda: stato_del_processo(pid) == "S", "the line's write did not wait")
-        if con_sigterm:
+        if poi == "sigcont":
+            # A signal that does not end the program ends the write: the
+            # terminal, still stopped, takes no line, and a key ends the run
+            # at once; after Ctrl+Q the terminal shows nothing of the line.
+            os.kill(pid, signal.SIGCONT)
+            s.aspetta_che(lambda: chiamata_in_corso(pid) != "write", "SIGCONT did not end the line's write")
+            s.resta_in_attesa(UN_MOMENTO)
+            s.scrivi(b"q")
+            finisce_bene(s)
+            os.write(s.errori, b"\x11")
+            time.sleep(0.1)
+            visto = b""
+            while select.select([s.errori], [], [], 0)[0]:
+                visto += os.read(s.errori, 4096)
+            verifica(PAUSA not in visto, "the stopped terminal got the line after all: %r" % visto)
+        elif poi == "sigterm":
             os.kill(pid, signal.SIGTERM)
             stato = s.fine()
             verifica(os.WIFSIGNALED(stato) and os.WTERMSIG(stato) == signal.SIGTERM,
@@ -1131,8 +1146,9 @@ CASI = {
     # A parent can leave SIGCONT blocked, and exec keeps the mask: the job
     # goes on at SIGCONT all the same, and so must the pause.
     "sigstop_con_sigcont_bloccato": (caso_sigstop_alla_pausa, Caso(avvio=Avvio(bloccati=(signal.SIGCONT,)))),
-    "uscita_ferma_poi_sigterm": (caso_uscita_ferma(True), USCITA_FERMA),
-    "uscita_ferma_poi_tasto": (caso_uscita_ferma(False), USCITA_FERMA),
+    "uscita_ferma_poi_sigterm": (caso_uscita_ferma("sigterm"), USCITA_FERMA),
+    "uscita_ferma_poi_tasto": (caso_uscita_ferma("tasto"), USCITA_FERMA),
+    "uscita_ferma_poi_sigcont": (caso_uscita_ferma("sigcont"), USCITA_FERMA),
     "errori_su_un_master": (caso_errori_su_un_master, Caso(avvio=Avvio(errori="altro_master"))),
     "errori_su_dev_tty_di_un_altra_sessione": (caso_errori_su_dev_tty_di_un_altra_sessione,
                                                Caso(avvio=Avvio(errori="tty_di_un_altra_sessione"))),
