@@ -8,6 +8,9 @@ new stage leaves behind.
   solo_per_nome=(), and those lists name only stages;
 - every source file that tests/mutanti/ names in a string ("decimale.cpp",
   as src/ names it) is a file of src/;
+- every package that the tests alone need (.ci/debian/control's
+  Build-Depends marked <!nocheck>) is in the README's set-up, in
+  .ci/pacchetti.sh and among the RPM recipe's BuildRequires;
 - every file that a comment in src/, tests/ or fuzz/ names is a file of the
   tree: by its path (from the root, the comment's folder or src/), by its
   name alone where the comment gives no folder, or a file that the build
@@ -88,6 +91,26 @@ def nomi_nei_commenti(sorgenti, noti, generati):
     return errori
 
 
+def pacchetti_dei_test(control, readme, pacchetti, ricetta):
+    """The packages that the tests alone need (Debian's Build-Depends marked
+    <!nocheck>) that the README's set-up, the CI's installer or the RPM
+    recipe's BuildRequires does not name: the lists agree, or a newcomer, the
+    CI or a packager skips the tests that need it."""
+    dipendenze = re.search(r"^Build-Depends:(.*(?:\n .*)*)", control, re.M)
+    dei_test = re.findall(r"([\w.+-]+)\s*<!nocheck>", dipendenze.group(1)) if dipendenze else []
+    impianto = re.search(r"On a fresh clone \((.*?)\):", readme, re.S)
+    nel_readme = set(re.findall(r"`([\w.+-]+)`", impianto.group(1))) if impianto else set()
+    nel_ci = set(re.findall(r"^\s*serve \S+ ([\w.+-]+)$", pacchetti, re.M))
+    nella_ricetta = set(re.findall(r"^BuildRequires:\s*([\w.+-]+)", ricetta, re.M))
+    errori = []
+    for pacchetto in dei_test:
+        for dove, insieme in (("README.md's set-up", nel_readme), (".ci/pacchetti.sh", nel_ci),
+                              ("packaging/rpm/spesa.spec's BuildRequires", nella_ricetta)):
+            if pacchetto not in insieme:
+                errori.append("%s lacks %s, which .ci/debian/control names for the tests" % (dove, pacchetto))
+    return errori if dei_test else [".ci/debian/control: no Build-Depends marked <!nocheck>"]
+
+
 def prove():
     """Each check on a fixture that holds the slip: it must be found."""
     errori = []
@@ -102,6 +125,11 @@ def prove():
     trovati = nomi_nei_commenti(commento, {"src/numero.cpp", "src/piattaforma/pausa.hpp"}, set())
     if trovati != ["src/numero.cpp:1: the comment names decimale.cpp, which is no file of the tree"]:
         errori.append("the check of the comments' names finds %r after a rename" % trovati)
+    control = "Build-Depends: cmake,\n strace <!nocheck>, tmux <!nocheck>\n"
+    trovati = pacchetti_dei_test(control, "On a fresh clone (with `cmake` and `strace`):", "    serve strace strace\n"
+                                 "    serve tmux tmux\n", "BuildRequires:  strace\nBuildRequires:  tmux\n")
+    if trovati != ["README.md's set-up lacks tmux, which .ci/debian/control names for the tests"]:
+        errori.append("the check of the tests' packages finds %r where the README lacks one" % trovati)
     return errori
 
 
@@ -120,6 +148,8 @@ def controlla():
                 and not p.startswith("fuzz/corpus/") and
                 p.endswith((".cpp", ".hpp", ".h", ".c", ".py", ".sh", ".cmake", "CMakeLists.txt"))]
     errori += nomi_nei_commenti(sorgenti, noti, generati)
+    errori += pacchetti_dei_test(leggi(".ci/debian/control"), leggi("README.md"), leggi(".ci/pacchetti.sh"),
+                                 leggi("packaging/rpm/spesa.spec"))
     return errori
 
 
@@ -127,6 +157,6 @@ if __name__ == "__main__":
     trovati = prove() + controlla()
     for riga in trovati:
         print(riga)
-    print("the stages, the mutants' sources and the files that comments name: %s" %
+    print("the stages, the mutants' sources, the tests' packages and the files that comments name: %s" %
           ("%d slips" % len(trovati) if trovati else "every one holds"))
     sys.exit(1 if trovati else 0)
