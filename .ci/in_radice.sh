@@ -21,7 +21,8 @@ exec unshare --mount --pid --fork --kill-child bash -euo pipefail -c '
     mkdir -p "$radice/.radice_vecchia"
     cd "$radice"
     pivot_root . .radice_vecchia
-    umount -l /.radice_vecchia
+    # A root without util-linux'"'"'s mount takes the machine'"'"'s umount.
+    if command -v umount >/dev/null; then umount -l /.radice_vecchia; else /.radice_vecchia/usr/bin/umount -l /.radice_vecchia; fi
     cd /
     exec setpriv --reuid="$utente" --regid="$utente" --clear-groups \
         env -i HOME=/costruzione PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=xterm "$@"
