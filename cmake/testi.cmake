@@ -32,7 +32,7 @@ function(spesa_testi_per_i_manuali)
     # list's capacity (for the packages' description too), the bytes of a
     # price that a notice quotes, the digits a price is converted from.
     # Read here for a build that may have no Python; tests/casa/copie.py
-    # keeps the same table.
+    # reads this list, and gives each its units.
     foreach(numero IN ITEMS "lista.hpp capienza" "messaggi.hpp citabili" "decimale.hpp cifre_significative")
         string(REPLACE " " ";" numero "${numero}")
         list(GET numero 0 file)

@@ -158,34 +158,45 @@ def copie_a_mano_nei_manuali(testi):
     return errori
 
 
-# The numbers that the manuals state and a constant of src/ holds, by the
-# unit they stand beside: each is a placeholder that CMake fills from the
-# constant (cmake/testi.cmake keeps the same table), never typed by hand.
-NUMERI_DEL_CODICE = {
-    r"products|prodotti|slots|posti": ("lista.hpp", "capienza"),
-    r"bytes?|byte": ("messaggi.hpp", "citabili"),
-    r"significant digits|cifre significative": ("decimale.hpp", "cifre_significative"),
+# The numbers that the manuals state and a constant of src/ holds: CMake
+# fills each @spesa_NAME@ from the constant NAME of its file
+# (cmake/testi.cmake names them), and here each has the units it stands
+# beside, so that a number typed by hand beside them fails.
+UNITA = {
+    "capienza": r"products|prodotti|slots|posti",
+    "citabili": r"bytes?|byte",
+    "cifre_significative": r"significant digits|cifre significative",
 }
-NUMERO_CON_UNITA = re.compile(r"(?<![\w.@])(\d+)\s+(%s)\b" % "|".join(NUMERI_DEL_CODICE))
 
 
-def numeri_a_mano(manuali):
-    """Each number in digits beside one of those units that a manual's
-    source types by hand, over a line end too: (path, text) each."""
-    errori = []
+def numeri_del_codice():
+    """Each constant that cmake/testi.cmake fills a placeholder from: its
+    name, its file under src/."""
+    elenco = re.search(r"foreach\(numero IN ITEMS ((?:\"[\w.]+ \w+\" ?)+)\)", leggi("cmake/testi.cmake"))
+    return dict((n, f) for f, n in re.findall(r"\"([\w.]+) (\w+)\"", elenco.group(1))) if elenco else {}
+
+
+def numeri_a_mano(manuali, numeri):
+    """Each number in digits beside the units of one of numeri (name: file)
+    that a manual's source types by hand, over a line end too: (path, text)
+    each. A constant without its units is named too."""
+    errori = ["tests/casa/copie.py: UNITA gives no units for %s, a number of cmake/testi.cmake" % n
+              for n in numeri if n not in UNITA]
+    per_unita = re.compile(r"(?<![\w.@])(\d+)\s+(%s)\b" % "|".join(UNITA[n] for n in numeri if n in UNITA))
     for percorso, sorgente in manuali:
-        for m in NUMERO_CON_UNITA.finditer(sorgente.replace("\n", " ")):
-            file, nome = next(v for u, v in NUMERI_DEL_CODICE.items() if re.fullmatch(u, m.group(2)))
+        for m in per_unita.finditer(sorgente.replace("\n", " ")):
+            nome = next(n for n in numeri if n in UNITA and re.fullmatch(UNITA[n], m.group(2)))
             errori.append("%s:%d: %r is typed by hand: write @spesa_%s@, which CMake fills from %s in src/%s" %
                           (percorso, sorgente.count("\n", 0, m.start()) + 1, " ".join(m.group(0).split()), nome,
-                           nome, file))
+                           nome, numeri[nome]))
     return errori
 
 
 def prova_dei_numeri():
     """The check on a manual that states the quoted bytes by hand, across a
     line end, beside one that takes them from the code: one is found."""
-    trovati = numeri_a_mano([("doc/spesa.1.in", "digits of at most 24\nbytes, and @spesa_citabili@ bytes\n")])
+    trovati = numeri_a_mano([("doc/spesa.1.in", "digits of at most 24\nbytes, and @spesa_citabili@ bytes\n")],
+                            {"citabili": "messaggi.hpp"})
     atteso = ["doc/spesa.1.in:1: '24 bytes' is typed by hand: write @spesa_citabili@, which CMake fills from "
               "citabili in src/messaggi.hpp"]
     return [] if trovati == atteso else ["the check of the manuals' numbers finds %r" % trovati]
@@ -361,7 +372,10 @@ def differenze():
         errori.append("src/messaggi.hpp: lista_piena does not say the list's capacity, %s (src/lista.hpp)" % capienza)
     errori += capienza_dichiarata(int(capienza))
     errori += copie_a_mano_nei_manuali(testi)
-    errori += prova_dei_numeri() + numeri_a_mano([(p, leggi(p)) for p in MANUALI])
+    numeri = numeri_del_codice()
+    if not numeri:
+        errori.append("cmake/testi.cmake: no foreach(numero IN ITEMS ...) of the manuals' numbers")
+    errori += prova_dei_numeri() + numeri_a_mano([(p, leggi(p)) for p in MANUALI], numeri)
     errori += parole_delle_promesse(testi)
     errori += avvisi_interi_elencati(testi)
     for percorso, nomi in copie_richieste(testi).items():

@@ -87,20 +87,21 @@ def controlla(radice, file=None):
 
 
 def annota(radice, nessuna, file=None):
-    """Writes the line of this change; the reason why not, or None."""
+    """Writes the line of this change; the reason why not, or None. A word
+    of NEWS.md is new when it is not the last one recorded; one written
+    with src/ and the manuals as they were is recorded all the same, so that
+    it cannot stand for a later change."""
     righe = registro(radice)
     attuale, notizie = stato(radice, file)
-    if righe and righe[-1][:3] == attuale:
-        if nessuna or righe[-1][3] in (NESSUNA, notizie) or notizie is None:
-            return "%s: this change is recorded already" % REGISTRO
-        nessuna = False  # only NEWS.md changed: its new word is recorded, for no later change to take
-    elif not nessuna:
-        con_parola = [r[3] for r in righe if r[3] != NESSUNA]
-        if notizie is None:
-            return "NEWS.md has no \"## VERSION (unreleased)\" with an item: say there what a user will notice"
-        if con_parola and con_parola[-1] == notizie:
-            return ("NEWS.md says nothing new since the last change recorded with a word: add an item under "
-                    "\"## VERSION (unreleased)\", or mark this change with --nessuna")
+    con_parola = [r[3] for r in righe if r[3] != NESSUNA]
+    nuova = notizie is not None and (not con_parola or con_parola[-1] != notizie)
+    if righe and righe[-1][:3] == attuale and (nessuna or not nuova):
+        return "%s: this change is recorded already" % REGISTRO
+    if not nessuna and notizie is None:
+        return "NEWS.md has no \"## VERSION (unreleased)\" with an item: say there what a user will notice"
+    if not nessuna and not nuova:
+        return ("NEWS.md says nothing new since the last change recorded with a word: add an item under "
+                "\"## VERSION (unreleased)\", or mark this change with --nessuna")
     percorso = os.path.join(radice, REGISTRO)
     nuovo = not os.path.exists(percorso)
     with open(percorso, "a", encoding="utf-8") as f:

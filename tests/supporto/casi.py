@@ -18,6 +18,7 @@ name). A case that cannot have what it needs is reported skipped, with
 the reason, by exit status 77.
 """
 import dataclasses
+import functools
 import os
 import re
 import shutil
@@ -78,8 +79,10 @@ UNSHARE = ["unshare", "-p", "-f", "--mount-proc"]
 UNSHARE_DA_UTENTE = ["unshare", "-r", "-p", "-f", "--mount-proc"]
 
 
+@functools.lru_cache(maxsize=None)
 def come_processo_1():
-    """The command that runs a command as process 1 here, or None."""
+    """The command that runs a command as process 1 here, or None: tried
+    once, for the case's requirement and its start alike."""
     if not shutil.which("unshare"):
         return None
     for argv in (UNSHARE, UNSHARE_DA_UTENTE):

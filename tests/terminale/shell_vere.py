@@ -31,6 +31,9 @@ from casi import ESEMPIO, PAUSA, verifica  # noqa: E402
 ATTESA = 10.0  # seconds for anything the shell or the program should show
 PASSO = 0.05
 PROMPT = "pronto> "
+# A server of its own, as the case's folder (TMUX_TMPDIR) holds its socket,
+# without the user's settings.
+TMUX = ["tmux", "-L", "spesa", "-f", "/dev/null"]
 RIGA = PAUSA.decode().rstrip()  # tmux drops the blanks at a row's end
 
 # Each shell as it starts without its user's files, with the prompt above,
@@ -63,7 +66,7 @@ class Schermo:
         self.pane_pid = int(self._tmux("display-message", "-p", "-t", "caso", "#{pane_pid}").strip())
 
     def _tmux(self, *argomenti):
-        fatto = subprocess.run(["tmux", "-L", "spesa", "-f", "/dev/null"] + list(argomenti), env=self.ambiente,
+        fatto = subprocess.run(TMUX + list(argomenti), env=self.ambiente,
                                capture_output=True, text=True)
         verifica(fatto.returncode == 0, "tmux %s: %s" % (argomenti[0], fatto.stderr.strip()))
         return fatto.stdout
@@ -133,7 +136,7 @@ class Schermo:
             time.sleep(PASSO)
 
     def chiudi(self):
-        subprocess.run(["tmux", "-L", "spesa", "-f", "/dev/null", "kill-server"], env=self.ambiente,
+        subprocess.run(TMUX + ["kill-server"], env=self.ambiente,
                        capture_output=True)
 
 

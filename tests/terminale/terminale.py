@@ -623,6 +623,17 @@ def caso_sigcont_alla_pausa(s):
     tasto_alla_pausa(s)
 
 
+def dopo_ctrl_q(s):
+    """What standard error's other terminal shows once Ctrl+Q there lets its
+    stopped output go on."""
+    os.write(s.errori, b"\x11")
+    time.sleep(0.1)
+    visto = b""
+    while select.select([s.errori], [], [], 0)[0]:
+        visto += os.read(s.errori, 4096)
+    return visto
+
+
 def caso_uscita_ferma(poi):
     def caso(s):
         # Standard error is another terminal, and its output is stopped
@@ -648,11 +659,7 @@ def caso_uscita_ferma(poi):
             s.resta_in_attesa(UN_MOMENTO)
             s.scrivi(b"q")
             finisce_bene(s)
-            os.write(s.errori, b"\x11")
-            time.sleep(0.1)
-            visto = b""
-            while select.select([s.errori], [], [], 0)[0]:
-                visto += os.read(s.errori, 4096)
+            visto = dopo_ctrl_q(s)
             verifica(PAUSA not in visto, "the stopped terminal got the line after all: %r" % visto)
         elif poi == "sigterm":
             os.kill(pid, signal.SIGTERM)
@@ -806,10 +813,7 @@ def uscita_ferma(dopo_la_riga):
             visto = b""
         s.scrivi(b"q")
         finisce_bene(s)
-        os.write(s.errori, b"\x11")
-        time.sleep(0.1)
-        while select.select([s.errori], [], [], 0)[0]:
-            visto += os.read(s.errori, 4096)
+        visto += dopo_ctrl_q(s)
         atteso = PAUSA if dopo_la_riga else b""
         verifica(visto == atteso, "standard error's terminal got %r, not %r" % (visto, atteso))
     return caso
